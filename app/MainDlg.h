@@ -1,0 +1,67 @@
+// The main dialog: the program's only window.
+//
+// The methods are defined beside the features they serve:
+//   app/MainDlg.cpp          construction, initialisation, painting, About box,
+//                            busy state, folder browser
+//   app/Settings.cpp         loading (from OnInitDialog) and saving (OnDestroy)
+//   threadlist/Scan.cpp      OnRefresh, ScanFolder
+//   threadlist/Selection.cpp CollectSelection, UpdateButtons and the list buttons
+//   transfer/PlainCopy.cpp   OnCopy, CopyToDevice
+//   transfer/ZipCopy.cpp     OnZipCopy, ZipCopyToDevice
+#pragma once
+
+#include <afxwin.h>
+
+#include "res/resource.h"
+
+class CMainDlg : public CDialog {
+public:
+    explicit CMainDlg(CWnd* pParent = nullptr);
+
+    enum { IDD = IDD_MAIN };
+
+    void SetBusy(BOOL busy);
+
+protected:
+    CEdit m_folderEdit;
+    CListBox m_threadList;
+    CEdit m_zipNameEdit;
+    HICON m_hIcon;
+    CStringList m_allPaths;
+    CStringList m_selPaths;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    // Settings file
+    void LoadSettings();
+    void SaveSettings();
+
+    // Selection model
+    void CollectSelection();
+    void UpdateButtons();
+
+    // Folder scan
+    int ScanFolder(const char* dir);
+
+    // Copies to the handheld
+    int CopyToDevice();
+    int ZipCopyToDevice();
+
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnBrowse();
+    afx_msg void OnRefresh();
+    afx_msg void OnListSelChange();
+    afx_msg void OnSelectAll();
+    afx_msg void OnDeselectAll();
+    afx_msg void OnCopy();
+    afx_msg void OnZipCopy();
+
+    DECLARE_MESSAGE_MAP()
+
+    // In-process tests look at the path lists through this class.
+    friend class MainDlgProbe;
+};
