@@ -56,17 +56,26 @@ mirero_display() {
       fi
     fi
     local n=90
+    exec 8>/tmp/.mirero-xvfb.lock
+    flock 8
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- 9>&- &
     echo $! > "$state.pid"
     for _ in $(seq 100); do
       [ -e "/tmp/.X11-unix/X$n" ] && break
       sleep 0.1
     done
     echo "$n" > "$state"
+    flock -u 8
   ) 9>"$WINEPREFIX.display.lock"
   DISPLAY=":$(cat "$state")"
   export DISPLAY
+}
+
+# Keeps the prefix's wine server up between the many short runs of a test
+# session (it ends by itself a minute after the last program).
+mirero_wine_server() {
+  env LC_ALL=$MIRERO_LOCALE wineserver -p60 </dev/null >/dev/null 2>&1 || true
 }
 
 # Stops the private display and the prefix's wine server.

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds both trees and runs every test (the README's test command).
+#
+#   scripts/test.sh [ctest arguments...]
+#
+# Installs what is missing, builds the native tree (build/) and the Windows
+# tree beside it (build/win), and runs one CTest session: the native tests
+# directly, the Windows tests under Wine on a private virtual display, and a
+# short fuzz run of the message parser.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MIRERO_BUILD:-$root/build}
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja
+cmake --build "$build"
+
+# The Windows tests press keys and look at window focus: they get a display
+# of their own, never the user's desktop.
+unset DISPLAY
+export WINEPREFIX="$build/win/wineprefix"
+source "$root/scripts/wine-env.sh"
+trap mirero_wine_stop EXIT
+
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure "$@"
