@@ -23,7 +23,13 @@ function(mirero_defaults target)
   target_compile_features(${target} PRIVATE cxx_std_17)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX,C>:-Wall -Wextra -Wpedantic -Wshadow -Wformat=2
-      -Wcast-qual -Wundef -Werror -fexec-charset=CP932>)
+      -Wcast-qual -Wundef -Werror>)
+  # clang knows no execution character set but UTF-8; the fuzz build (clang)
+  # holds only code without Japanese literals.
+  if(NOT MIRERO_FUZZ)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX,C>:-fexec-charset=CP932>)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   if(MIRERO_NATIVE AND MIRERO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
