@@ -1,0 +1,39 @@
+// Reading and saving image files.
+//
+// A save never leaves a half-written image behind: the new image goes to a
+// working file beside the old one ("<image>.tmp"), is flushed to the disk,
+// and then takes the old one's place in one step.
+#pragma once
+
+#include "PfiImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pfi {
+
+// Reads a whole file of at most `limit` bytes. False when it cannot be
+// opened or read, or is longer than the limit.
+bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit);
+
+// Size of a file, or -1 when it cannot be opened.
+std::int64_t fileSize(const char* path);
+
+// Reads and checks an image file.
+bool loadImage(const char* path, Image* out, std::string* why = nullptr);
+
+// Writes `bytes` to `path` as described above. False, with `path` as it
+// was, when any step fails.
+bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes);
+
+inline bool saveImage(const char* path, const Image& img)
+{
+    return saveFileAtomically(path, img.bytes());
+}
+
+// Writes `bytes` to a new file; false when `path` already exists (unless
+// `replace`) or the file cannot be written.
+bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace);
+
+} // namespace pfi

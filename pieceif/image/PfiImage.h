@@ -1,0 +1,121 @@
+// A P/ECE's whole flash, as kept in a PFI image file, and the flash file
+// system (PFFS) inside it.
+//
+// The image is held in memory as the bytes of the file. `parse` accepts only
+// an image whose header, master block, directory and sector links are all
+// consistent; every later operation relies on that and keeps it so. Nothing
+// here writes a file: `bytes()` is what a caller saves (see PfiFile.h).
+//
+// Results of the file operations are the handheld's own numbers, so that the
+// device library can pass them on unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pfi {
+
+enum Result {
+    OK = 0,
+    ERR_FAILED = 1000,    // any failure without a number of its own
+    ERR_NO_SPACE = 1005,  // the file does not fit into the free sectors
+    ERR_DIR_FULL = 1006,  // no free directory entry
+    ERR_BAD_NAME = 1007,  // the handheld refuses the file name
+};
+
+enum FlashSize {
+    FLASH_512K,
+    FLASH_2M,
+};
+
+// Layout of the flash and its file system.
+constexpr std::uint32_t HEADER_SIZE = 40;
+constexpr std::uint32_t SYSINFO_SIZE = 32;
+constexpr std::uint32_t FLASH_BASE = 0x00c00000;
+constexpr std::uint32_t PFFS_TOP = 0x00c28000;
+constexpr std::uint32_t PFFS_END_512K = 0x00c80000;
+constexpr std::uint32_t PFFS_END_2M = 0x00e00000;
+constexpr std::uint32_t SECTOR_SIZE = 4096;
+constexpr int DIR_ENTRIES = 96;
+constexpr int DIR_ENTRY_SIZE = 32;
+constexpr int NAME_FIELD = 24;
+constexpr int MARK_SIZE = 32;
+constexpr int FAT_ENTRIES = 496;
+constexpr int FAT_OFFSET = MARK_SIZE + DIR_ENTRIES * DIR_ENTRY_SIZE;  // 3104
+
+// Sector links.
+constexpr std::uint16_t LINK_FREE = 0xFFFF;
+constexpr std::uint16_t LINK_LAST = 0xEEEE;
+constexpr std::uint16_t LINK_NONE = 0xDDDD;    // past the end of the flash
+constexpr std::uint16_t LINK_SYSTEM = 0xCCCC;  // the master block's own sector
+
+struct FileInfo {
+    std::string name;
+    std::uint32_t size = 0;
+    std::uint16_t firstSector = 0;
+    int entry = 0;  // index in the directory
+};
+
+// True when the handheld takes `name`: 1 to 8 characters of [0-9a-z_],
+// optionally a dot and 1 to 3 more.
+bool isValidName(const char* name);
+
+class Image {
+public:
+    // A blank image: header, erased flash, an empty file system.
+    static Image blank(FlashSize size);
+
+    // Takes `data` as an image file. Returns false, with a reason in `why`
+    // when given, unless the image is sound; `out` is left alone then.
+    static bool parse(const std::uint8_t* data, std::size_t size, Image* out,
+                      std::string* why = nullptr);
+
+    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+
+    std::vector<FileInfo> list() const;
+    bool find(const char* name, FileInfo* info = nullptr) const;
+
+    // Sectors of the file area besides the master block.
+    int fileSectors() const { return m_sectors - 1; }
+    int freeSectors() const;
+    int freeEntries() const;
+    // Used sectors that no file reaches (space lost by an earlier writer).
+    int strayedSectors() const;
+
+    bool readFile(const char* name, std::vector<std::uint8_t>* out) const;
+
+    // The answer `writeFile` would give for a file of `size` bytes, without
+    // writing anything.
+    int checkWrite(const char* name, std::uint64_t size) const;
+
+    // Writes `size` bytes under `name`, replacing a file of that name. A
+    // refused write changes nothing. As on the handheld, the new data goes
+    // into sectors that are free before the write, and the old file's
+    // sectors are given up only afterwards, so a replacement must fit beside
+    // the file it replaces.
+    int writeFile(const char* name, const std::uint8_t* data, std::size_t size);
+
+    // Removes the file; false when there is none of that name.
+    bool deleteFile(const char* name);
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_flash = 0;  // file offset of the flash
+    std::size_t m_area = 0;   // file offset of the file area (its sector 0)
+    int m_sectors = 0;        // sectors of the file area, master block included
+
+    std::uint8_t* master() { return m_bytes.data() + m_area; }
+    const std::uint8_t* master() const { return m_bytes.data() + m_area; }
+    std::uint16_t link(int sector) const;
+    void setLink(int sector, std::uint16_t value);
+    const std::uint8_t* entry(int i) const { return master() + MARK_SIZE + i * DIR_ENTRY_SIZE; }
+    std::uint8_t* entry(int i) { return master() + MARK_SIZE + i * DIR_ENTRY_SIZE; }
+    static bool entryUsed(const std::uint8_t* e) { return e[0] != 0x00 && e[0] != 0xFF; }
+    int findEntry(const char* name) const;
+    FileInfo info(int i) const;
+    void releaseChain(std::uint16_t first);
+};
+
+} // namespace pfi
