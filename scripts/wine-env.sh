@@ -28,8 +28,8 @@ mirero_wine_prefix() {
     env LC_ALL=$MIRERO_LOCALE wineboot -i >/dev/null 2>&1 9>&- || true
     local reg="$WINEPREFIX/.mirero.reg"
     # The dialog's font and the usual Japanese UI fonts are drawn with IPA
-    # Gothic; Wine draws the caption itself (there is no window manager on
-    # a virtual display).
+    # Gothic; Wine draws the caption itself and manages the windows itself
+    # (there is no window manager on a virtual display).
     {
       printf 'REGEDIT4\r\n\r\n'
       printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
@@ -37,6 +37,9 @@ mirero_wine_prefix() {
         printf '"%s"="IPAGothic"\r\n' "$f"
       done
       printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n'
+      # Unmanaged windows: with no window manager to answer, Wine would
+      # wait two seconds for each window to be hidden or destroyed.
+      printf '"Managed"="N"\r\n'
     } | iconv -f UTF-8 -t CP932 > "$reg"
     env LC_ALL=$MIRERO_LOCALE wine regedit "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 9>&-
     env LC_ALL=$MIRERO_LOCALE wineserver -w

@@ -1,0 +1,157 @@
+// The selection model: the paths behind the rows and the list buttons.
+#include "Harness.h"
+
+namespace apptest {
+namespace {
+
+class Selection : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        openDialog();
+        takePostedRefresh();
+    }
+    void addRows(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const std::string title = "スレ " + std::to_string(i);
+            const std::string path = "C:\\logs\\" + std::to_string(1000 + i) + ".dat";
+            MainDlgProbe::addRow(dlg(), title.c_str(), path.c_str());
+        }
+    }
+    CListBox& list() { return MainDlgProbe::threadList(dlg()); }
+    // What the user's click in the list does: the control toggles the row
+    // and tells the dialog.
+    void userSelects(int row, bool on)
+    {
+        list().SetSel(row, on ? TRUE : FALSE);
+        ::SendMessageA(hwnd(), WM_COMMAND, MAKEWPARAM(IDC_THREADLIST, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(item(IDC_THREADLIST)));
+    }
+    std::vector<bool> buttons()
+    {
+        return {enabled(IDC_SELECTALL), enabled(IDC_DESELECTALL), enabled(IDC_COPY),
+                enabled(IDC_ZIPCOPY)};
+    }
+};
+
+TEST_F(Selection, ListButtonsFollowTheSelection)
+{
+    struct Case {
+        int rows;
+        std::vector<int> selected;
+        std::vector<bool> expected;  // select all, deselect all, copy, zip copy
+    };
+    const Case cases[] = {
+        {0, {}, {false, false, false, false}},
+        {3, {}, {true, false, false, false}},
+        {3, {1}, {true, true, true, true}},
+        {3, {0, 1, 2}, {false, true, true, true}},
+        {1, {0}, {false, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.selected.size() << " selected");
+        list().ResetContent();
+        MainDlgProbe::allPaths(dlg()).RemoveAll();
+        // Start from the opposite of what is expected, so that every
+        // button has to be set.
+        for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
+            ::EnableWindow(item(id), TRUE);
+        }
+        addRows(c.rows);
+        for (int row : c.selected) {
+            list().SetSel(row, TRUE);
+        }
+        ::SendMessageA(hwnd(), WM_COMMAND, MAKEWPARAM(IDC_THREADLIST, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(item(IDC_THREADLIST)));
+        EXPECT_EQ(buttons(), c.expected);
+    }
+}
+
+TEST_F(Selection, ButtonsStartDisabledAndBrowseRefreshCloseAreLeftAlone)
+{
+    EXPECT_EQ(buttons(), std::vector<bool>({false, false, false, false}));
+    ::EnableWindow(item(IDC_REFRESH), FALSE);
+    addRows(2);
+    userSelects(0, true);
+    EXPECT_FALSE(enabled(IDC_REFRESH));
+    EXPECT_TRUE(enabled(IDC_BROWSE));
+    EXPECT_TRUE(enabled(ID_APP_EXIT));
+}
+
+TEST_F(Selection, SelectAllThenCollectGivesEveryPathInRowOrder)
+{
+    addRows(4);
+    MainDlgProbe::selPaths(dlg()).AddTail("C:\\elsewhere\\old.dat");
+    click(IDC_SELECTALL);
+    EXPECT_EQ(list().GetSelCount(), 4);
+    EXPECT_EQ(buttons(), std::vector<bool>({false, true, true, true}));
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+    // Selecting leaves the collected selection alone.
+    EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())),
+              std::vector<std::string>({"C:\\elsewhere\\old.dat"}));
+
+    MainDlgProbe::collectSelection(dlg());
+    EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), toVector(MainDlgProbe::allPaths(dlg())));
+    EXPECT_EQ(MainDlgProbe::selPaths(dlg()).GetCount(), 4);
+}
+
+TEST_F(Selection, DeselectAllClearsEveryRow)
+{
+    addRows(3);
+    userSelects(0, true);
+    userSelects(2, true);
+    ::SetFocus(item(IDC_BROWSE));
+    click(IDC_DESELECTALL);
+    EXPECT_EQ(list().GetSelCount(), 0);
+    EXPECT_EQ(buttons(), std::vector<bool>({true, false, false, false}));
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+    MainDlgProbe::collectSelection(dlg());
+    EXPECT_TRUE(MainDlgProbe::selPaths(dlg()).IsEmpty());
+}
+
+TEST_F(Selection, CollectKeepsRowOrderNotSelectionOrder)
+{
+    addRows(5);
+    userSelects(3, true);
+    userSelects(1, true);
+    MainDlgProbe::collectSelection(dlg());
+    EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())),
+              std::vector<std::string>({"C:\\logs\\1001.dat", "C:\\logs\\1003.dat"}));
+}
+
+TEST_F(Selection, AnEmptyListCollectsNothingWhateverWasRemembered)
+{
+    MainDlgProbe::selPaths(dlg()).AddTail("C:\\logs\\1.dat");
+    MainDlgProbe::collectSelection(dlg());
+    EXPECT_TRUE(MainDlgProbe::selPaths(dlg()).IsEmpty());
+}
+
+TEST_F(Selection, TwoRowsWithOneTitleAreTwoPaths)
+{
+    MainDlgProbe::addRow(dlg(), "同じタイトル", "C:\\a\\1.dat");
+    MainDlgProbe::addRow(dlg(), "同じタイトル", "C:\\b\\1.dat");
+    userSelects(1, true);
+    MainDlgProbe::collectSelection(dlg());
+    EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), std::vector<std::string>({"C:\\b\\1.dat"}));
+}
+
+// A path remembered twice selects its row once and is collected once.
+class RememberedTwice : public DialogTest {};
+
+TEST_F(RememberedTwice, IsCollectedOnce)
+{
+    writeSettings("[default]\r\ncount=2\r\nselect0=C:\\logs\\x.dat\r\nselect1=C:\\logs\\x.dat\r\n");
+    openDialog();
+    takePostedRefresh();
+    EXPECT_EQ(MainDlgProbe::selPaths(dlg()).GetCount(), 2);
+    MainDlgProbe::addRow(dlg(), "x", "C:\\logs\\x.dat");
+    MainDlgProbe::addRow(dlg(), "y", "C:\\logs\\y.dat");
+    MainDlgProbe::threadList(dlg()).SetSel(0, TRUE);
+    MainDlgProbe::collectSelection(dlg());
+    EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), std::vector<std::string>({"C:\\logs\\x.dat"}));
+}
+
+} // namespace
+} // namespace apptest

@@ -1,0 +1,218 @@
+// Loading the settings as the dialog starts and saving them as it closes.
+#include "Harness.h"
+
+namespace apptest {
+namespace {
+
+class Settings : public DialogTest {
+protected:
+    std::vector<std::string> remembered() { return toVector(MainDlgProbe::selPaths(dlg())); }
+};
+
+// The browser's usual install folder, made for one test when the prefix has
+// none, and removed again.
+class DefaultFolder {
+public:
+    DefaultFolder() : m_made(false)
+    {
+        if (!fileExists(kPath)) {
+            ::CreateDirectoryA("C:\\Program Files", nullptr);
+            m_made = ::CreateDirectoryA(kPath, nullptr) != FALSE;
+        }
+    }
+    ~DefaultFolder()
+    {
+        if (m_made) {
+            ::RemoveDirectoryA(kPath);
+        }
+    }
+    static constexpr const char* kPath = "C:\\Program Files\\gikoNavi";
+
+private:
+    bool m_made;
+};
+
+bool defaultFoldersAbsent()
+{
+    return !fileExists("C:\\Program Files\\gikoNavi") && !fileExists("D:\\Program Files\\gikoNavi");
+}
+
+TEST_F(Settings, NoFileAndNoDefaultFolders)
+{
+    if (!defaultFoldersAbsent()) {
+        GTEST_SKIP() << "a default log folder exists on this machine";
+    }
+    openDialog();
+    EXPECT_EQ(text(IDC_FOLDER), "");
+    EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
+    EXPECT_FALSE(takePostedRefresh());
+    EXPECT_EQ(text(IDC_ZIPNAME), "2chlog");
+    EXPECT_TRUE(remembered().empty());
+    for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+    EXPECT_FALSE(fileExists(m_iniPath)) << "loading writes nothing";
+
+    closeDialog();
+    // Keys in the order they are written.
+    EXPECT_EQ(readSettings(), "[default]\r\nfolder=\r\nzfname=2chlog\r\ncount=0\r\n");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(Settings, AStoredFolderThatExistsIsShownAndListedAtOnce)
+{
+    const std::string folder = m_scratch.file("logs");
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    writeSettings("[default]\r\nfolder=" + folder + "\r\n");
+    openDialog();
+    EXPECT_EQ(text(IDC_FOLDER), folder);
+    EXPECT_EQ(::GetFocus(), item(IDC_REFRESH));
+    EXPECT_TRUE(takePostedRefresh()) << "the first listing is posted, not run";
+}
+
+TEST_F(Settings, AMissingFolderFallsBackToTheBrowsersFolderWhichIsSaved)
+{
+    DefaultFolder present;
+    writeSettings("[default]\r\nfolder=" + m_scratch.file("gone") + "\r\n");
+    openDialog();
+    EXPECT_EQ(text(IDC_FOLDER), DefaultFolder::kPath);
+    EXPECT_EQ(::GetFocus(), item(IDC_REFRESH));
+    EXPECT_TRUE(takePostedRefresh());
+    closeDialog();
+    EXPECT_NE(readSettings().find("folder=C:\\Program Files\\gikoNavi\r\n"), std::string::npos);
+}
+
+TEST_F(Settings, AFileNamedAsTheFolderPassesTheExistenceTest)
+{
+    const std::string file = m_scratch.file("plain.txt");
+    ASSERT_TRUE(writeFile(file, "x"));
+    writeSettings("[default]\r\nfolder=" + file + "\r\n");
+    openDialog();
+    EXPECT_EQ(text(IDC_FOLDER), file);
+    EXPECT_TRUE(takePostedRefresh());
+}
+
+TEST_F(Settings, ArchiveNameAsLoaded)
+{
+    struct Case {
+        const char* stored;   // nullptr: no key
+        const char* shown;
+    };
+    const Case cases[] = {
+        {nullptr, "2chlog"},
+        {"", "2chlog"},
+        {"abc", "abc"},
+        {"abcdefgh", "abcdefgh"},
+        {"abcdefghij", "abcdefgh"},
+        {"\x83\x58\x83\x8c\x88\xea\x97\x97\x95\x5c", "\x83\x58\x83\x8c\x88\xea\x97\x97"},
+        // A cut inside a double-byte character keeps the whole characters.
+        {"a\x83\x58\x83\x8c\x88\xea\x97\x97", "a\x83\x58\x83\x8c\x88\xea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        if (c.stored != nullptr) {
+            writeSettings(std::string("[default]\r\nzfname=") + c.stored + "\r\n");
+        } else {
+            writeSettings("[default]\r\n");
+        }
+        openDialog();
+        takePostedRefresh();
+        EXPECT_EQ(text(IDC_ZIPNAME), c.shown);
+        EXPECT_EQ(::SendMessageA(item(IDC_ZIPNAME), EM_GETLIMITTEXT, 0, 0), 8);
+        closeDialog();
+        m_dlg.reset();
+    }
+}
+
+TEST_F(Settings, RememberedSelectionStopsAtCountOrAtTheFirstGap)
+{
+    struct Case {
+        const char* body;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"count=3\r\nselect0=C:\\a.dat\r\nselect2=C:\\c.dat\r\n", {"C:\\a.dat"}},
+        {"count=2\r\nselect0=C:\\a.dat\r\nselect1=C:\\b.dat\r\nselect2=C:\\c.dat\r\n",
+         {"C:\\a.dat", "C:\\b.dat"}},
+        {"count=2\r\nselect0=\r\nselect1=C:\\b.dat\r\n", {}},
+        {"count=0\r\nselect0=C:\\a.dat\r\n", {}},
+        {"count=-1\r\nselect0=C:\\a.dat\r\n", {}},
+        {"select0=C:\\a.dat\r\n", {}},
+        // Stored order, not compared with anything.
+        {"count=2\r\nselect0=C:\\z.dat\r\nselect1=C:\\a.dat\r\n", {"C:\\z.dat", "C:\\a.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        writeSettings(std::string("[default]\r\n") + c.body);
+        openDialog();
+        takePostedRefresh();
+        EXPECT_EQ(remembered(), c.expected);
+        ::DestroyWindow(hwnd());
+        m_dlg.reset();
+    }
+}
+
+TEST_F(Settings, ANewFileGetsItsKeysInWritingOrder)
+{
+    const std::string folder = m_scratch.file("logs");
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    openDialog();
+    takePostedRefresh();
+    ::SetWindowTextA(item(IDC_FOLDER), folder.c_str());
+    ::SetWindowTextA(item(IDC_ZIPNAME), "");
+    MainDlgProbe::addRow(dlg(), "one", "C:\\logs\\1.dat");
+    MainDlgProbe::addRow(dlg(), "two", "C:\\logs\\2.dat");
+    MainDlgProbe::addRow(dlg(), "three", "C:\\logs\\3.dat");
+    MainDlgProbe::threadList(dlg()).SetSel(0, TRUE);
+    MainDlgProbe::threadList(dlg()).SetSel(2, TRUE);
+    closeDialog();
+    EXPECT_EQ(readSettings(), "[default]\r\nfolder=" + folder +
+                                  "\r\nzfname=\r\nselect0=C:\\logs\\1.dat\r\n"
+                                  "select1=C:\\logs\\3.dat\r\ncount=2\r\n");
+}
+
+TEST_F(Settings, AnEmptiedListForgetsTheSelectionButLeavesOldKeys)
+{
+    writeSettings("[default]\r\nfolder=\r\nzfname=abc\r\ncount=3\r\n"
+                  "select0=C:\\a.dat\r\nselect1=C:\\b.dat\r\nselect2=C:\\c.dat\r\n");
+    openDialog();
+    takePostedRefresh();
+    EXPECT_EQ(remembered().size(), 3u);
+    closeDialog();
+    const std::string saved = readSettings();
+    EXPECT_NE(saved.find("count=0\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("select2=C:\\c.dat\r\n"), std::string::npos) << saved;
+
+    // The next run remembers nothing.
+    openDialog();
+    takePostedRefresh();
+    EXPECT_TRUE(remembered().empty());
+}
+
+TEST_F(Settings, RoundTripOfShiftJisTexts)
+{
+    const std::string folder = m_scratch.file("logs");
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    openDialog();
+    takePostedRefresh();
+    ::SetWindowTextA(item(IDC_FOLDER), folder.c_str());
+    ::SetWindowTextA(item(IDC_ZIPNAME), "\x88\xea\x97\x97");                   // 一覧
+    // A kanji whose second byte is a backslash, in a path never looked at.
+    const std::string log = "C:\\\x83\x58\x83\x8c\\\x95\x5c.dat";       // C:\スレ\表.dat
+    MainDlgProbe::addRow(dlg(), "t", log.c_str());
+    MainDlgProbe::threadList(dlg()).SetSel(0, TRUE);
+    closeDialog();
+    m_dlg.reset();
+    EXPECT_NE(readSettings().find("zfname=\x88\xea\x97\x97\r\nselect0=" + log + "\r\n"),
+              std::string::npos)
+        << "the file holds the bytes as they are";
+
+    openDialog();
+    EXPECT_EQ(text(IDC_FOLDER), folder);
+    EXPECT_EQ(text(IDC_ZIPNAME), "\x88\xea\x97\x97");
+    EXPECT_EQ(remembered(), std::vector<std::string>({log}));
+    EXPECT_TRUE(takePostedRefresh());
+}
+
+} // namespace
+} // namespace apptest
