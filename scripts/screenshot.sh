@@ -30,19 +30,20 @@ cp "$(dirname "$exe")"/*.dll "$work/" 2>/dev/null || true
 (cd "$work" && exec env LC_ALL=$MIRERO_LOCALE wine mirero.exe) >/dev/null 2>&1 &
 pid=$!
 
-# Wait for the dialog (its caption is the program's name).
-wid=""
+# Wait for the dialog: the top-level window whose title is the program's
+# name ("ミレロ"), as the X server lists it.
+geometry=""
 for _ in $(seq 150); do
-  wid=$(xdotool search --onlyvisible --name 'ミレロ' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
+  geometry=$(xwininfo -root -tree 2>/dev/null |
+    sed -n 's/^ *0x[0-9a-f]* "ミレロ": (.*) *\([0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*\) .*/\1/p' | head -n 1)
+  [ -n "$geometry" ] && break
   sleep 0.2
 done
-[ -n "$wid" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
+[ -n "$geometry" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
 sleep 1.5
 
 import -window root "$out"
 if [ "${CROP:-1}" != 0 ]; then
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  convert "$out" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+  convert "$out" -crop "$geometry" +repage "$out"
 fi
 echo "screenshot: $out"
