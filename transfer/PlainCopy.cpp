@@ -1,11 +1,124 @@
-// Copy: each selected log to the handheld as a file of its own.
+// Copy: each selected log to the handheld as a file of its own, under its
+// normalised device file name. The library reads each log itself by its
+// path; the copy reads a log only for the title shown in the progress text.
 #include "MainDlg.h"
+
+#include "DeviceLink.h"
+#include "DeviceName.h"
+#include "logreader/LogFile.h"
+#include "logreader/LogMessage.h"
+#include "pieceif.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+const char* const kNoSelection = "スレッドが選択されていません。";
+const char* const kEscQuestion = "[Esc]キーが押されました。\nコピーを中断しますか？";
+const char* const kNameClash =
+    "コピー先のファイル名「%s」が重複しています。\n後のファイルで上書きされますが、コピーを続けますか？";
+
+// The title of the log at `path` into g_message.title: 0 when the reader
+// accepts the log's first message, -1 otherwise.
+int readTitle(const char* path)
+{
+    if (logOpen(&g_logFile, path) != 0) {
+        return -1;
+    }
+    if (logIndexNext(&g_logFile) != 0) {
+        return -1;
+    }
+    return logParseMessage(&g_message, &g_logFile, 0);
+}
+
+// Asks once for each device name that two or more of `paths` would share,
+// since the later log replaces the earlier one on the handheld. 0 when the
+// user lets the copy go on (or there is no clash), -1 when the user stops it.
+int confirmNameClashes(const CStringList& paths)
+{
+    std::set<std::string> seen;
+    std::set<std::string> asked;
+    for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
+        const CString name = makeDeviceName(paths.GetNext(pos), TRUE);
+        const std::string key(name);
+        if (seen.insert(key).second || !asked.insert(key).second) {
+            continue;
+        }
+        CString question;
+        question.Format(kNameClash, static_cast<const char*>(name));
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDYES) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 void CMainDlg::OnCopy()
 {
+    CollectSelection();
+    if (m_selPaths.IsEmpty()) {
+        AfxMessageBox(kNoSelection, MB_ICONWARNING);
+        GetDlgItem(IDC_THREADLIST)->SetFocus();
+        return;
+    }
+
+    // An Esc pressed before the command must not count.
+    GetAsyncKeyState(VK_ESCAPE);
+
+    SetBusy(TRUE);
+    CopyToDevice();
+    SetBusy(FALSE);
+
+    GetDlgItem(IDC_THREADLIST)->SetFocus();
 }
 
 int CMainDlg::CopyToDevice()
 {
-    return 0;
+    int result = 0;
+
+    // Logs that would land on one device name are asked about before the
+    // handheld is touched. Stopping here ends like any other stop: through
+    // the one ismExit below, with nothing written.
+    if (confirmNameClashes(m_selPaths) != 0) {
+        result = -1;
+    } else {
+        SetWindowText("P/ECEに接続中...");
+        if (deviceConnect() != 0) {
+            result = -1;
+        }
+    }
+
+    if (result == 0) {
+        for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
+            const CString& path = m_selPaths.GetNext(pos);
+
+            if (GetAsyncKeyState(VK_ESCAPE) & 1) {
+                if (AfxMessageBox(kEscQuestion, MB_YESNO | MB_ICONINFORMATION) != IDNO) {
+                    result = -1;
+                    break;
+                }
+            }
+
+            const CString deviceName = makeDeviceName(path, TRUE);
+
+            const char* display = path;
+            if (readTitle(path) == 0) {
+                display = g_message.title;
+            }
+            CString progress;
+            progress.Format("[Esc]で中断：『%s』をコピー中...", display);
+            SetWindowText(progress);
+
+            if (deviceWriteFile(deviceName, path) != 0) {
+                result = -1;
+                break;
+            }
+        }
+    }
+
+    ismExit();
+    return result;
 }

@@ -1,0 +1,132 @@
+// In-process harness for the two copy commands: the real dialog from the
+// real template, the real device library working on a blank flash image of
+// the test's own, and message boxes answered by the test.
+//
+// Each test gets a scratch folder holding its logs, its flash image, the
+// library's call trace, the settings file and the folder that TMP and TEMP
+// point at while the test runs, so that the working file of the compressed
+// copy can be watched.
+#pragma once
+
+#include "App.h"
+#include "MainDlg.h"
+
+#include "image/PfiImage.h"
+
+#include <afxtest.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Reaches the dialog's protected members (declared a friend of CMainDlg).
+class MainDlgProbe {
+public:
+    static CStringList& selPaths(CMainDlg& d) { return d.m_selPaths; }
+    static CListBox& threadList(CMainDlg& d) { return d.m_threadList; }
+    static void updateButtons(CMainDlg& d) { d.UpdateButtons(); }
+    // A row as the scan makes it: the title into the list, the path behind.
+    static void addRow(CMainDlg& d, const char* title, const char* path)
+    {
+        d.m_threadList.AddString(title);
+        d.m_allPaths.AddTail(path);
+    }
+};
+
+namespace transfertest {
+
+bool writeFile(const std::string& path, const std::string& bytes);
+bool readFile(const std::string& path, std::string* bytes);
+bool fileExists(const std::string& path);
+void removeTree(const std::string& path);
+bool makeFolder(const std::string& path);
+// A file made by the build beside the test program. Wine here can read a
+// file whose name has Japanese characters but not create one, so such logs
+// are made by the build.
+std::string besideTest(const std::string& name);
+// Names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> listFolder(const std::string& dir);
+
+// The texts of a list, in order.
+std::vector<std::string> toVector(const CStringList& list);
+
+// A log whose first line the reader accepts, titled `title`, then `body`.
+std::string logText(const std::string& title, const std::string& body = "");
+
+// A message box that the program asked for.
+struct Box {
+    std::string text;
+    UINT type;
+};
+
+// One call that the device library saw, from its trace.
+struct Call {
+    std::string op;    // ismInit, ismPFFSWrite, ismExit
+    std::string name;  // ismPFFSWrite: the device file name
+    std::string path;  // ismPFFSWrite: the local path
+    int result = 0;
+};
+
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The scratch folder's paths.
+    std::string scratch(const std::string& name) const { return m_root + "\\" + name; }
+    const std::string& tempDir() const { return m_tempDir; }
+    const std::string& imagePath() const { return m_imagePath; }
+
+    // Replaces the flash image with a blank one of the given size.
+    void blankImage(pfi::FlashSize size);
+    pfi::Image loadImage() const;
+    // A file's bytes on the handheld; false when there is none.
+    bool deviceFile(const std::string& name, std::string* bytes) const;
+
+    // Writes a log into the scratch folder's "logs" (or a folder below it)
+    // and returns its full path.
+    std::string addLog(const std::string& relPath, const std::string& bytes);
+    // A row in the list for `path`, selected.
+    void addSelectedRow(const char* title, const std::string& path);
+
+    // Clicks a button the way the dialog's message map receives it.
+    void click(int id);
+    // Presses Esc once (down and up) through the system's input queue.
+    static void pressEsc();
+    // Presses Esc as soon as the dialog's title is set to `title`.
+    void pressEscWhenTitle(const std::string& title) { m_escTitle = title; }
+
+    std::vector<Call> calls() const;
+    // The calls as short words ("ismInit 0", "ismPFFSWrite NAME 0"), for
+    // comparing whole sequences; paths are left out.
+    std::vector<std::string> callWords() const;
+
+    std::string zipNameText() const;
+    void setZipNameText(const char* text);
+    HWND hwnd() const { return m_dlg->m_hWnd; }
+
+    // Answers of the next boxes, in order; once used up, boxes get IDOK.
+    std::deque<int> m_answers;
+    std::vector<Box> m_boxes;
+    // Every title that the dialog was given, in order.
+    std::vector<std::string> m_titles;
+    std::string m_escTitle;
+    std::unique_ptr<CMainDlg> m_dlg;
+
+private:
+    static LRESULT CALLBACK titleHook(int code, WPARAM wParam, LPARAM lParam);
+    static TransferTest* s_current;
+
+    std::string m_root;
+    std::string m_tempDir;
+    std::string m_imagePath;
+    std::string m_tracePath;
+    std::string m_savedTmp;
+    std::string m_savedTemp;
+    HHOOK m_hook = nullptr;
+};
+
+} // namespace transfertest

@@ -1,0 +1,420 @@
+// Compressed copy under Wine: the real dialog packs the selected logs into a
+// working file and sends it to the device library, which writes it into a
+// flash image of the test's own. The archive is taken back out of the image
+// and read with minizip's reader; the cross-check test of the native tree
+// reads the same archive with a reader of its own.
+#include "TransferHarness.h"
+
+#include <unzip.h>
+
+#include <cstdlib>
+
+using transfertest::Box;
+using transfertest::Call;
+using transfertest::logText;
+using Words = std::vector<std::string>;
+
+namespace {
+
+const char kConnecting[] = "P/ECEに接続中...";
+const char kSending[] = "圧縮ファイルをコピー中...";
+const char kEscQuestion[] = "[Esc]キーが押されました。\n圧縮を中断しますか？";
+
+std::string progress(const std::string& display)
+{
+    return "[Esc]で中断：『" + display + "』を圧縮中...";
+}
+
+struct Entry {
+    std::string name;
+    std::string data;
+    unsigned long method = 0;
+    unsigned long dosDate = 0;
+    unsigned long internalAttr = 0;
+    unsigned long externalAttr = 0;
+    unsigned long extraSize = 0;
+    unsigned long commentSize = 0;
+};
+
+// Reads every entry of the zip file at `path`, checking each one's CRC.
+bool readArchive(const std::string& path, std::vector<Entry>* entries, unsigned long* commentSize)
+{
+    entries->clear();
+    unzFile zf = unzOpen(path.c_str());
+    if (zf == nullptr) {
+        ADD_FAILURE() << "not a zip archive";
+        return false;
+    }
+    unz_global_info global;
+    EXPECT_EQ(unzGetGlobalInfo(zf, &global), UNZ_OK);
+    *commentSize = global.size_comment;
+    bool ok = true;
+    for (int rc = unzGoToFirstFile(zf); rc == UNZ_OK && ok; rc = unzGoToNextFile(zf)) {
+        unz_file_info info;
+        char name[MAX_PATH];
+        if (unzGetCurrentFileInfo(zf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(zf) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        Entry e;
+        e.name = name;
+        e.method = info.compression_method;
+        e.dosDate = info.dosDate;
+        e.internalAttr = info.internal_fa;
+        e.externalAttr = info.external_fa;
+        e.extraSize = info.size_file_extra;
+        e.commentSize = info.size_file_comment;
+        char buf[16384];
+        int n;
+        while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0) {
+            e.data.append(buf, static_cast<size_t>(n));
+        }
+        // A wrong CRC shows when the entry is closed.
+        if (n < 0 || unzCloseCurrentFile(zf) != UNZ_OK) {
+            ADD_FAILURE() << "entry " << e.name << " cannot be read back";
+            ok = false;
+        }
+        entries->push_back(e);
+    }
+    unzClose(zf);
+    return ok;
+}
+
+class ZipCopyTest : public transfertest::TransferTest {
+protected:
+    // The working file's path that the library was given, checked to lie in
+    // the temporary folder under a GetTempFileName name.
+    std::string workPathOf(const Call& write)
+    {
+        const std::string dir = tempDir() + "\\";
+        EXPECT_EQ(write.path.substr(0, dir.size() + 3), dir + "tmp") << write.path;
+        EXPECT_GE(write.path.size(), 4u);
+        EXPECT_EQ(write.path.substr(write.path.size() - 4), ".tmp") << write.path;
+        return write.path;
+    }
+
+    // The archive that reached the handheld as `deviceName`, read back.
+    std::vector<Entry> archiveOnDevice(const std::string& deviceName, std::string* bytes = nullptr)
+    {
+        std::string data;
+        std::vector<Entry> entries;
+        if (!deviceFile(deviceName, &data)) {
+            ADD_FAILURE() << deviceName << " is not on the handheld";
+            return entries;
+        }
+        const std::string copy = scratch("back.zip");
+        EXPECT_TRUE(transfertest::writeFile(copy, data));
+        unsigned long comment = 1;
+        EXPECT_TRUE(readArchive(copy, &entries, &comment));
+        EXPECT_EQ(comment, 0u) << "archive comment";
+        ::DeleteFileA(copy.c_str());
+        if (bytes != nullptr) {
+            *bytes = data;
+        }
+        return entries;
+    }
+
+    void expectUntouchedHandheld() { EXPECT_TRUE(loadImage().list().empty()); }
+};
+
+TEST_F(ZipCopyTest, OneLogReachesTheHandheldAsOneArchive)
+{
+    const std::string bytes = logText("Thread one", "second<>line<>x<>y<>\n");
+    const std::string path = addLog("1234567890.dat", bytes);
+    addSelectedRow("Thread one", path);
+    SetWindowTextA(hwnd(), "before");
+
+    click(IDC_ZIPCOPY);
+
+    EXPECT_TRUE(m_boxes.empty());
+    const std::vector<Call> c = calls();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].op, "ismInit");
+    EXPECT_EQ(c[0].result, 0);
+    EXPECT_EQ(c[1].op, "ismPFFSWrite");
+    EXPECT_EQ(c[1].name, "2chlog.zip");
+    EXPECT_EQ(c[1].result, 0);
+    EXPECT_EQ(c[2].op, "ismExit");
+    EXPECT_FALSE(transfertest::fileExists(workPathOf(c[1]))) << "working file left behind";
+
+    const std::vector<Entry> entries = archiveOnDevice("2chlog.zip");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "1234567890.dat");
+    EXPECT_EQ(entries[0].data, bytes);
+    EXPECT_EQ(entries[0].method, static_cast<unsigned long>(Z_DEFLATED));
+    EXPECT_EQ(entries[0].dosDate, 0u);
+    // Only minizip's own mark of a text entry, from what deflate saw.
+    EXPECT_EQ(entries[0].internalAttr & ~1ul, 0u);
+    EXPECT_EQ(entries[0].externalAttr, 0u);
+    EXPECT_EQ(entries[0].extraSize, 0u);
+    EXPECT_EQ(entries[0].commentSize, 0u);
+
+    EXPECT_EQ(m_titles, (Words{"before", progress("Thread one"), kConnecting, kSending, "before"}));
+    EXPECT_EQ(zipNameText(), "2chlog");
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
+}
+
+TEST_F(ZipCopyTest, ArchiveIsNamedFromTheBoxNormalised)
+{
+    addSelectedRow("t", addLog("a.dat", logText("t")));
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", "2chlog"}, {"My Log", "my_log"}, {"abc.txt", "abc"}, {"\x83\x58\x83\x8c", "____"}, {"ABCDEFGH", "abcdefgh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ::DeleteFileA(scratch("trace.txt").c_str());
+        setZipNameText(c.typed);
+
+        click(IDC_ZIPCOPY);
+
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(zipNameText(), c.shown);
+        const std::string deviceName = std::string(c.shown) + ".zip";
+        EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite " + deviceName + " 0", "ismExit 0"}));
+        EXPECT_EQ(archiveOnDevice(deviceName).size(), 1u);
+    }
+}
+
+TEST_F(ZipCopyTest, EntriesKeepTheLogsNamesBytesAndOrder)
+{
+    // Several reads' worth, so that the stream runs through many blocks.
+    std::string big = logText("Big");
+    for (int i = 0; big.size() < 100000; ++i) {
+        big += "name<>sage<>date " + std::to_string(i * 7919 % 10007) + "<> body \x82\xa0\x82\xa2 <>\n";
+    }
+    struct Log {
+        const char* relPath;
+        std::string bytes;
+        const char* entryName;
+    };
+    const std::vector<Log> logs = {
+        {"one\\Same.dat", logText("first of two"), "Same.dat"},
+        {"big.dat", big, "big.dat"},
+        {"empty.dat", "", "empty.dat"},
+        {"two\\Same.dat", logText("second of two", "more\n"), "Same.dat"},
+    };
+    for (const Log& l : logs) {
+        addSelectedRow(l.relPath, addLog(l.relPath, l.bytes));
+    }
+    setZipNameText("Pack");
+
+    click(IDC_ZIPCOPY);
+
+    EXPECT_TRUE(m_boxes.empty());
+    std::string archive;
+    const std::vector<Entry> entries = archiveOnDevice("pack.zip", &archive);
+    ASSERT_EQ(entries.size(), logs.size());
+    for (size_t i = 0; i < logs.size(); ++i) {
+        SCOPED_TRACE(logs[i].relPath);
+        EXPECT_EQ(entries[i].name, logs[i].entryName);
+        EXPECT_EQ(entries[i].data, logs[i].bytes);
+        EXPECT_EQ(entries[i].method, static_cast<unsigned long>(Z_DEFLATED));
+        EXPECT_EQ(entries[i].dosDate, 0u);
+    }
+    EXPECT_LT(archive.size(), big.size() / 2) << "the logs are not compressed";
+
+    // The native tree's cross-check reads this archive with another reader.
+    const char* out = std::getenv("MIRERO_ZIP_CROSSCHECK_DIR");
+    if (out != nullptr && out[0] != '\0') {
+        const std::string dir = out;
+        ASSERT_TRUE(transfertest::writeFile(dir + "\\archive.zip", archive));
+        std::string manifest;
+        for (size_t i = 0; i < logs.size(); ++i) {
+            const std::string file = "log" + std::to_string(i) + ".bin";
+            ASSERT_TRUE(transfertest::writeFile(dir + "\\" + file, logs[i].bytes));
+            std::string hex;
+            for (unsigned char ch : std::string(logs[i].entryName)) {
+                char b[3];
+                std::snprintf(b, sizeof b, "%02x", ch);
+                hex += b;
+            }
+            manifest += hex + " " + file + "\n";
+        }
+        ASSERT_TRUE(transfertest::writeFile(dir + "\\manifest.txt", manifest));
+    }
+}
+
+TEST_F(ZipCopyTest, EntryNameKeepsCapitalsAndDoubleByteCharacters)
+{
+    const char name[] = "\x83\x58\x83\x8c.DAT";  // スレ.DAT
+    const std::string path = transfertest::besideTest(std::string("fixtures\\") + name);
+    std::string bytes;
+    if (!transfertest::readFile(path, &bytes)) {
+        // Wine maps Japanese file names only when the Linux side has the
+        // Japanese locale.
+        GTEST_SKIP() << "Wine cannot open a file with a Japanese name here";
+    }
+    addSelectedRow("kanji", path);
+    setZipNameText("\x83\x58\x83\x8c");
+
+    click(IDC_ZIPCOPY);
+
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(zipNameText(), "____");
+    const std::vector<Entry> entries = archiveOnDevice("____.zip");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, name);
+    EXPECT_EQ(entries[0].data, bytes);
+}
+
+TEST_F(ZipCopyTest, NothingSelectedWarnsAndNeverTouchesTheLibrary)
+{
+    MainDlgProbe::addRow(*m_dlg, "not selected", addLog("1.dat", logText("t")).c_str());
+
+    click(IDC_ZIPCOPY);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "スレッドが選択されていません。");
+    EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
+}
+
+TEST_F(ZipCopyTest, EscAnsweredYesWhilePackingLeavesTheHandheldAlone)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
+    }
+    setZipNameText("My Log");
+    pressEscWhenTitle(progress("Log 1"));
+    m_answers = {IDYES};
+
+    click(IDC_ZIPCOPY);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+    EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
+    EXPECT_EQ(callWords(), Words{"ismExit 0"});
+    EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+    EXPECT_EQ(zipNameText(), "My Log");
+    expectUntouchedHandheld();
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
+}
+
+TEST_F(ZipCopyTest, EscAnsweredNoPacksTheCurrentLogAndGoesOn)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
+    }
+    pressEscWhenTitle(progress("Log 1"));
+    m_answers = {IDNO};
+
+    click(IDC_ZIPCOPY);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+    EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
+    EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
+}
+
+TEST_F(ZipCopyTest, FailedConnectionDeletesTheWorkingFileAndKeepsTheBox)
+{
+    addSelectedRow("t", addLog("a.dat", logText("t")));
+    setZipNameText("My Log");
+    ::SetEnvironmentVariableA("PIECEIF_IMAGE", scratch("missing.pfi").c_str());
+
+    click(IDC_ZIPCOPY);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "P/ECEに接続できません。");
+    EXPECT_EQ(callWords(), (Words{"ismInit 1000", "ismExit 0"}));
+    EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+    EXPECT_EQ(zipNameText(), "My Log");
+}
+
+TEST_F(ZipCopyTest, FullHandheldDeletesTheWorkingFile)
+{
+    blankImage(pfi::FLASH_512K);
+    // Bytes that deflate cannot shrink, more than the small flash holds.
+    std::string noise = logText("noise");
+    unsigned state = 12345;
+    while (noise.size() < 400 * 1024) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    addSelectedRow("noise", addLog("noise.dat", noise));
+
+    click(IDC_ZIPCOPY);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "容量が一杯でファイルを書き込めません。");
+    EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 1005", "ismExit 0"}));
+    EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+    expectUntouchedHandheld();
+}
+
+// Failures while packing: each shows its message, nothing is connected, the
+// library sees only the closing call, and no working file stays behind.
+class PackingFailureTest : public ZipCopyTest {
+protected:
+    void expectFailure(const char* message)
+    {
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, message);
+        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(callWords(), Words{"ismExit 0"});
+        EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+        EXPECT_EQ(zipNameText(), "2chlog");
+        expectUntouchedHandheld();
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
+    }
+};
+
+TEST_F(PackingFailureTest, LogRemovedAfterListing)
+{
+    addSelectedRow("one", addLog("1.dat", logText("one")));
+    const std::string gone = addLog("2.dat", logText("two"));
+    addSelectedRow("two", gone);
+    ASSERT_TRUE(::DeleteFileA(gone.c_str()));
+
+    click(IDC_ZIPCOPY);
+
+    expectFailure("ログファイルが開けません。");
+    ASSERT_GE(m_titles.size(), 3u);
+    EXPECT_EQ(m_titles[1], progress(gone));
+}
+
+TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
+{
+    addSelectedRow("one", addLog("1.dat", logText("one")));
+    const std::string missing = scratch("no-such-folder");
+    ::SetEnvironmentVariableA("TMP", missing.c_str());
+    ::SetEnvironmentVariableA("TEMP", missing.c_str());
+
+    click(IDC_ZIPCOPY);
+
+    expectFailure("作業用ファイルの作成に失敗しました。");
+    EXPECT_FALSE(transfertest::fileExists(missing));
+}
+
+// A log that opens but cannot be read: the kernel refuses reads of the first
+// page of a process's memory file. Its entry must not pass for a whole log.
+TEST_F(PackingFailureTest, ReadErrorIsNotTheEndOfTheLog)
+{
+    const char unreadable[] = "Z:\\proc\\self\\mem";
+    FILE* probe = std::fopen(unreadable, "rb");
+    if (probe == nullptr) {
+        GTEST_SKIP() << "no process memory file to read";
+    }
+    char byte;
+    const bool readFails = std::fread(&byte, 1, 1, probe) == 0 && std::ferror(probe);
+    std::fclose(probe);
+    if (!readFails) {
+        GTEST_SKIP() << "the memory file reads without an error here";
+    }
+    addSelectedRow("one", addLog("1.dat", logText("one")));
+    addSelectedRow("mem", unreadable);
+
+    click(IDC_ZIPCOPY);
+
+    expectFailure("ログファイルの圧縮に失敗しました。");
+}
+
+} // namespace

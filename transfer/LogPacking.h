@@ -1,0 +1,15 @@
+// Packing one log into the compressed copy's archive.
+//
+// Kept apart from the command so that the packing benchmark runs the very
+// code the command runs.
+#pragma once
+
+#include <zip.h>
+
+// Adds the log at `path` to the open `archive` as one entry named
+// `entryName`, deflated at level 9, without file information (DOS date and
+// time 0). The log streams through one static buffer of 16384 bytes, so
+// memory use does not grow with the log's size. 0 on success. On a failure
+// it shows the message that belongs to it and returns -1; the log is closed
+// then, and an entry that was begun is left open for zipClose to end.
+int packLog(zipFile archive, const char* entryName, const char* path);
