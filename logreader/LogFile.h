@@ -52,7 +52,8 @@ void logClose(LogFile* f);
 // LOG_LINE_SIZE - 1 bytes, so that a longer line is indexed in pieces.
 // 0 when a line was indexed; -1 at the end of the file, on a read error or
 // when LOG_MAX_LINES lines are indexed, the reader then being exhausted. On an
-// exhausted reader it changes nothing and returns 0. Needs an open reader.
+// exhausted reader it changes nothing and returns 0. Needs an open reader:
+// calling it on a closed one is a programming error and ends the program.
 int logIndexNext(LogFile* f);
 
 // Loads indexed line `index` into lineBuf, trims it and puts the cursor at its

@@ -24,3 +24,6 @@ source "$root/scripts/wine-env.sh"
 trap mirero_wine_stop EXIT
 
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure "$@"
+
+# A short fuzz run of the message parser, in a clang build folder of its own.
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash "$root/scripts/fuzz.sh" "$build/fuzz"
