@@ -79,6 +79,11 @@ mirero_display() {
 # session (it ends by itself a minute after the last program).
 mirero_wine_server() {
   env LC_ALL=$MIRERO_LOCALE wineserver -p60 </dev/null >/dev/null 2>&1 || true
+  # Wine's own background processes (services, the desktop window) outlive
+  # the program that starts them and keep its output streams open, so a
+  # caller reading the program's output through a pipe (ctest) would wait
+  # for them. Start them here, with no streams of the caller's.
+  env LC_ALL=$MIRERO_LOCALE wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 # Stops the private display and the prefix's wine server.
