@@ -213,7 +213,7 @@ TEST(LogTrim, RemovesWhiteSpaceAtBothEnds)
     }
 }
 
-TEST(LogFileDeathTest, LoadingALineNotIndexedEndsTheProgram)
+TEST(LogFileDeathTest, BreachOfTheCallingOrderEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
@@ -240,4 +240,10 @@ TEST(LogFileDeathTest, LoadingALineNotIndexedEndsTheProgram)
             }
         },
         "not indexed");
+    EXPECT_DEATH(
+        {
+            LogFile f{};
+            logIndexNext(&f);
+        },
+        "no log open");
 }
