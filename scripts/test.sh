@@ -23,7 +23,5 @@ export WINEPREFIX="$build/win/wineprefix"
 source "$root/scripts/wine-env.sh"
 trap mirero_wine_stop EXIT
 
+export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure "$@"
-
-# A short fuzz run of the message parser, in a clang build folder of its own.
-FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash "$root/scripts/fuzz.sh" "$build/fuzz"
