@@ -12,7 +12,7 @@ pkgs=(
   binutils-mingw-w64-i686 libz-mingw-w64-dev
   cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev googletest
   wine wine32:i386 xvfb x11-utils imagemagick fonts-ipafont-gothic
-  dpkg-dev unzip zip python3 file xdotool
+  dpkg-dev unzip zip python3 file xdotool locales
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -41,4 +41,10 @@ for tool in gcc g++; do
     $SUDO update-alternatives --set i686-w64-mingw32-$tool /usr/bin/i686-w64-mingw32-$tool-posix >/dev/null
   fi
 done
+# The Japanese UTF-8 locale: Wine takes the code page from LC_ALL's name, but
+# reads Linux file names as UTF-8 only when the C library knows the locale;
+# without it, Japanese names reach the program with their high bits cut off.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
 echo "install-deps: all present"
