@@ -14,14 +14,11 @@ namespace {
 // This test program's file name without its extension.
 const char kModuleName[] = "test_framework";
 
-// Waits for the message box with `caption`, remembers its text and presses
-// OK. Gives up after a few seconds.
+// Waits for a message box of the calling thread, remembers its caption and
+// text and presses OK. Gives up after a few seconds.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(std::string caption)
-        : m_caption(std::move(caption)), m_thread([this] { Run(); })
-    {
-    }
+    BoxAnswerer() : m_threadId(::GetCurrentThreadId()), m_thread([this] { Run(); }) {}
     ~BoxAnswerer() { Join(); }
 
     void Join()
@@ -31,15 +28,30 @@ public:
         }
     }
     bool found() const { return m_found; }
+    const std::string& caption() const { return m_caption; }
     const std::string& text() const { return m_text; }
 
 private:
+    static BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+    {
+        char className[16] = "";
+        ::GetClassNameA(hWnd, className, sizeof className);
+        if (std::string(className) == "#32770" && ::IsWindowVisible(hWnd)) {
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
     void Run()
     {
         for (int i = 0; i < 500; ++i) {
-            HWND box = ::FindWindowA("#32770", m_caption.c_str());
+            HWND box = NULL;
+            ::EnumThreadWindows(m_threadId, FindBox, reinterpret_cast<LPARAM>(&box));
             if (box != NULL) {
                 char text[256] = "";
+                ::GetWindowTextA(box, text, sizeof text);
+                m_caption = text;
                 ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's text static
                 m_text = text;
                 m_found = true;
@@ -50,8 +62,9 @@ private:
         }
     }
 
-    std::string m_caption;
+    DWORD m_threadId;
     std::atomic<bool> m_found{false};
+    std::string m_caption;
     std::string m_text;
     std::thread m_thread;
 };
@@ -114,11 +127,12 @@ TEST(App, MessageBoxCaptionIsTheApplicationName)
         if (c.appName != nullptr) {
             app.reset(new CWinApp(c.appName));
         }
-        BoxAnswerer answerer(c.caption);
+        BoxAnswerer answerer;
         const int answer = AfxMessageBox("box text", MB_OK | MB_ICONWARNING);
         answerer.Join();
         EXPECT_EQ(answer, IDOK);
-        EXPECT_TRUE(answerer.found());
+        ASSERT_TRUE(answerer.found());
+        EXPECT_EQ(answerer.caption(), c.caption);
         EXPECT_EQ(answerer.text(), "box text");
     }
 }

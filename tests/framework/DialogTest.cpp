@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,11 @@ struct EndCase {
     INT_PTR result;
     Log log;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ModalEnd : public testing::TestWithParam<EndCase> {};
 
