@@ -1,0 +1,74 @@
+// Device file names: the last component of a path, as it is and normalised
+// for the handheld. Shift-JIS bytes are written as escapes.
+#include "DeviceName.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* path;
+    const char* plain;       // normalise FALSE
+    const char* normalised;  // normalise TRUE
+};
+
+// "\x83\x58\x83\x8c" is スレ, "\x95\x5c" is 表 (second byte "\"),
+// "\x83\x41\x83\x42" is アイ (second bytes "A" and "B").
+const Case kCases[] = {
+    {"C:\\logs\\1234567890.dat", "1234567890.dat", "12345678.dat"},
+    {"C:\\logs\\1234567899.dat", "1234567899.dat", "12345678.dat"},  // collides with the one above
+    {"Thread-Log.DAT", "Thread-Log.DAT", "thread_l.dat"},
+    {"a.b.html", "a.b.html", "a_b.htm"},
+    {".dat", ".dat", "________.dat"},
+    {"2chlog", "2chlog", "2chlog"},
+    {"name.", "name.", "name"},
+    {"C:\\logs\\", "", "________"},
+    {"logs/", "", "________"},
+    {"", "", "________"},
+    {"C:", "", "________"},
+    {"C:Name.TXT", "Name.TXT", "name.txt"},
+    {"D:/x/y/Log.File.Name.TXT", "Log.File.Name.TXT", "log_file.txt"},
+    {"C:\\a\\b/c\\d.e", "d.e", "d.e"},
+    {"\\\\server\\share\\x.dat", "x.dat", "x.dat"},
+    {"a~b-c.dat", "a~b-c.dat", "a_b_c.dat"},
+    {"---.txt", "---.txt", "___.txt"},
+    {"_a_1.d_t", "_a_1.d_t", "_a_1.d_t"},
+    {"ABCDEFGHIJ.ZIPX", "ABCDEFGHIJ.ZIPX", "abcdefgh.zip"},
+    {"a b.c d", "a b.c d", "a_b.c_d"},
+    {"..", "..", "_"},
+    {"a..", "a..", "a_"},
+    // Double-byte characters: two underscores each, the second byte never
+    // judged alone.
+    {"C:\\2ch\\\x83\x58\x83\x8c.dat", "\x83\x58\x83\x8c.dat", "____.dat"},
+    {"C:\\2ch\\\x95\x5c.dat", "\x95\x5c.dat", "__.dat"},
+    {"C:\\\x95\x5c" "name.dat", "\x95\x5c" "name.dat", "__name.dat"},
+    {"C:\\\x95\x5c\\a.dat", "a.dat", "a.dat"},
+    {"\x83\x41\x83\x42.DAT", "\x83\x41\x83\x42.DAT", "____.dat"},
+    {"x\x83\x41y.txt", "x\x83\x41y.txt", "x__y.txt"},
+    {"\x95\x5c\x95\x5c\x95\x5c\x95\x5c\x95\x5c.dat", "\x95\x5c\x95\x5c\x95\x5c\x95\x5c\x95\x5c.dat", "________.dat"},
+    {"a.\x95\x5c\x95\x5c", "a.\x95\x5c\x95\x5c", "a.___"},
+    {"abc\x83\x41", "abc\x83\x41", "abc__"},
+    // A lead byte without its trail byte is one replaced byte.
+    {"abc\x83", "abc\x83", "abc_"},
+    {"abc\x83.dat", "abc\x83.dat", "abc_.dat"},
+    {"a.d\x83", "a.d\x83", "a.d_"},
+    {"\x83\x20x.dat", "\x83\x20x.dat", "__x.dat"},
+    // Single-byte katakana and other high bytes are no letters.
+    {"\xb1\xb2.dat", "\xb1\xb2.dat", "__.dat"},
+    {"\x80" "a.\xe9", "\x80" "a.\xe9", "_a._"},
+};
+
+class DeviceName : public testing::TestWithParam<Case> {};
+
+TEST_P(DeviceName, LastComponentAndNormalisedName)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(std::string(makeDeviceName(c.path, FALSE)), c.plain);
+    EXPECT_EQ(std::string(makeDeviceName(c.path, TRUE)), c.normalised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeviceName, testing::ValuesIn(kCases));
+
+} // namespace

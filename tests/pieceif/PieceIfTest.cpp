@@ -1,0 +1,458 @@
+// The device library (through its import library, as the program binds it)
+// and the handheld link's messages over it.
+//
+// Each test keeps its image and files under names of its own beside the
+// test program, so the cases can run side by side.
+#include "DeviceLink.h"
+#include "pieceif.h"
+
+#include "image/PfiFile.h"
+#include "image/PfiImage.h"
+
+#include <afxtest.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char kNoConnection[] = "P/ECEに接続できません。";
+const char kNoSpace[] = "容量が一杯でファイルを書き込めません。";
+const char kDirFull[] = "ディレクトリが一杯でファイルを書き込めません。";
+const char kBadName[] = "ファイル名が不正です。";
+const char kWriteFailed[] = "ファイルの書き込みに失敗しました。";
+
+// The folder of the test program (and of its copy of the library).
+std::string here()
+{
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of('\\'));
+}
+
+std::string scratch(const char* suffix)
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return here() + "\\pieceif_" + info->name() + suffix;
+}
+
+Bytes pattern(std::size_t size, unsigned seed)
+{
+    Bytes b(size);
+    unsigned x = seed * 2654435761u + 1;
+    for (auto& c : b) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<std::uint8_t>(x >> 16);
+    }
+    return b;
+}
+
+Bytes readFile(const std::string& path)
+{
+    Bytes b;
+    EXPECT_TRUE(pfi::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
+    return b;
+}
+
+void writeFile(const std::string& path, const Bytes& b)
+{
+    ASSERT_TRUE(pfi::writeNewFile(path.c_str(), b, true)) << path;
+}
+
+bool exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string makeImage(const char* suffix, pfi::FlashSize size = pfi::FLASH_512K)
+{
+    const std::string path = scratch(suffix);
+    writeFile(path, pfi::Image::blank(size).bytes());
+    return path;
+}
+
+// Records the message boxes shown while it lives; each is answered OK.
+class Messages {
+public:
+    Messages()
+    {
+        AfxSetMessageBoxHook([this](const char* text, UINT type) {
+            m_shown.emplace_back(text, type);
+            return IDOK;
+        });
+    }
+    ~Messages() { AfxSetMessageBoxHook(nullptr); }
+
+    std::vector<std::pair<std::string, UINT>> take() { return std::exchange(m_shown, {}); }
+
+private:
+    std::vector<std::pair<std::string, UINT>> m_shown;
+};
+
+std::vector<std::pair<std::string, UINT>> shown(const char* text)
+{
+    return {{text, MB_ICONWARNING}};
+}
+
+// Runs a program in `dir` and returns its exit code; its output goes to
+// `output` when given.
+DWORD run(const std::string& commandLine, const std::string& dir, const std::string& output = "")
+{
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE out = INVALID_HANDLE_VALUE;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!output.empty()) {
+        out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = out;
+        si.hStdError = out;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = commandLine;
+    const BOOL started = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                                        &si, &pi);
+    if (out != INVALID_HANDLE_VALUE) {
+        CloseHandle(out);
+    }
+    if (!started) {
+        return static_cast<DWORD>(-1);
+    }
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+std::vector<std::string> lines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> result;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        result.push_back(line);
+    }
+    return result;
+}
+
+// Every case starts without a connection and without the library's
+// settings; what a case sets is cleared again after it.
+class PieceIf : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearSettings();
+        ismExit();
+    }
+    void TearDown() override
+    {
+        ismExit();
+        clearSettings();
+    }
+    static void clearSettings()
+    {
+        for (const char* name : {"PIECEIF_IMAGE", "PIECEIF_TRACE", "PIECEIF_FORCE_WRITE"}) {
+            SetEnvironmentVariableA(name, nullptr);
+        }
+    }
+    static void set(const char* name, const std::string& value)
+    {
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+};
+
+TEST_F(PieceIf, ImageBesideTheLibraryIsTheHandheld)
+{
+    const std::string image = here() + "\\piece.pfi";
+    DeleteFileA(image.c_str());
+
+    // No image: no handheld.
+    Messages messages;
+    EXPECT_NE(ismInit(), 0);
+    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(messages.take(), shown(kNoConnection));
+    const std::string local = scratch(".dat");
+    writeFile(local, pattern(100, 1));
+    EXPECT_NE(ismPFFSWrite("a.dat", local.c_str()), 0);
+    EXPECT_EQ(ismExit(), 0);
+    EXPECT_EQ(ismExit(), 0);
+
+    writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
+    EXPECT_EQ(deviceConnect(), 0);
+    EXPECT_EQ(deviceWriteFile("a.dat", local.c_str()), 0);
+    EXPECT_TRUE(messages.take().empty());
+    ismExit();
+
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    EXPECT_TRUE(img.find("a.dat"));
+    DeleteFileA(image.c_str());
+    DeleteFileA(local.c_str());
+}
+
+TEST_F(PieceIf, UnusableImageGivesNoConnection)
+{
+    Bytes truncated = pfi::Image::blank(pfi::FLASH_512K).bytes();
+    truncated.resize(truncated.size() - 1);
+    Bytes badMark = pfi::Image::blank(pfi::FLASH_512K).bytes();
+    badMark[40 + 0x28000 + 8] = 'X';
+    Bytes badSignature = pfi::Image::blank(pfi::FLASH_512K).bytes();
+    badSignature[3] = 'Q';
+    const std::pair<const char*, Bytes> cases[] = {
+        {"truncated", truncated},
+        {"master block mark", badMark},
+        {"signature", badSignature},
+        {"empty file", Bytes()},
+    };
+    Messages messages;
+    for (const auto& c : cases) {
+        const std::string image = scratch(".pfi");
+        writeFile(image, c.second);
+        set("PIECEIF_IMAGE", image);
+        EXPECT_NE(ismInit(), 0) << c.first;
+        EXPECT_EQ(deviceConnect(), -1) << c.first;
+        EXPECT_EQ(messages.take(), shown(kNoConnection)) << c.first;
+        EXPECT_EQ(readFile(image), c.second) << c.first;
+        DeleteFileA(image.c_str());
+    }
+    set("PIECEIF_IMAGE", scratch("-missing.pfi"));
+    EXPECT_NE(ismInit(), 0);
+    set("PIECEIF_IMAGE", here());  // a folder
+    EXPECT_NE(ismInit(), 0);
+}
+
+TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
+{
+    const std::string image = makeImage(".pfi");
+    set("PIECEIF_IMAGE", image);
+    const std::string ok = scratch("-ok.dat");
+    const std::string other = scratch("-other.dat");
+    const std::string empty = scratch("-empty.dat");
+    const std::string big = scratch("-big.dat");
+    const std::string missing = scratch("-missing.dat");
+    writeFile(ok, pattern(5000, 2));
+    writeFile(other, pattern(70000, 3));
+    writeFile(empty, Bytes());
+    writeFile(big, pattern(87 * 4096 + 1, 4));
+
+    Messages messages;
+    ASSERT_EQ(deviceConnect(), 0);
+    ASSERT_EQ(deviceWriteFile("log.dat", ok.c_str()), 0);
+    EXPECT_TRUE(messages.take().empty());
+
+    struct Case {
+        const char* name;
+        const std::string* local;
+        int result;  // 0 for any other failure
+        const char* message;
+    } cases[] = {
+        {"LOG.DAT", &ok, 1007, kBadName},
+        {"123456789.dat", &ok, 1007, kBadName},
+        {"a.b.c", &ok, 1007, kBadName},
+        {"", &ok, 1007, kBadName},
+        {"big", &big, 1005, kNoSpace},
+        {"log.dat", &missing, 0, kWriteFailed},
+        {"log.dat", &empty, 0, kWriteFailed},
+        {"new", &empty, 0, kWriteFailed},
+    };
+    const Bytes before = readFile(image);
+    for (const Case& c : cases) {
+        const int rc = ismPFFSWrite(c.name, c.local->c_str());
+        if (c.result != 0) {
+            EXPECT_EQ(rc, c.result) << c.name;
+        } else {
+            EXPECT_TRUE(rc != 0 && rc != 1005 && rc != 1006 && rc != 1007) << c.name << " gave " << rc;
+        }
+        EXPECT_EQ(deviceWriteFile(c.name, c.local->c_str()), -1) << c.name;
+        EXPECT_EQ(messages.take(), shown(c.message)) << c.name;
+        EXPECT_EQ(readFile(image), before) << c.name << ": a refused write changed the image";
+    }
+
+    // The same name again replaces the file.
+    ASSERT_EQ(deviceWriteFile("log.dat", other.c_str()), 0);
+    EXPECT_FALSE(exists(image + ".tmp"));
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    ASSERT_EQ(img.list().size(), 1u);
+    Bytes back;
+    ASSERT_TRUE(img.readFile("log.dat", &back));
+    EXPECT_EQ(back, readFile(other));
+
+    // An image damaged behind the connection's back is not written.
+    Bytes damaged = readFile(image);
+    damaged[40 + 0x28000 + 3104] = 0;  // the system sector's mark
+    writeFile(image, damaged);
+    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
+    EXPECT_EQ(messages.take(), shown(kWriteFailed));
+    EXPECT_EQ(readFile(image), damaged);
+
+    for (const std::string* p : {&image, &ok, &other, &empty, &big}) {
+        DeleteFileA(p->c_str());
+    }
+}
+
+TEST_F(PieceIf, FullDirectoryReachesTheUser)
+{
+    const std::string image = makeImage(".pfi", pfi::FLASH_2M);
+    set("PIECEIF_IMAGE", image);
+    const std::string local = scratch(".dat");
+    writeFile(local, pattern(10, 5));
+    ASSERT_EQ(ismInit(), 0);
+    for (int i = 0; i < 96; ++i) {
+        ASSERT_EQ(ismPFFSWrite(("f" + std::to_string(i)).c_str(), local.c_str()), 0) << i;
+    }
+    const Bytes full = readFile(image);
+    EXPECT_EQ(ismPFFSWrite("more", local.c_str()), 1006);
+    Messages messages;
+    EXPECT_EQ(deviceWriteFile("more", local.c_str()), -1);
+    EXPECT_EQ(messages.take(), shown(kDirFull));
+    EXPECT_EQ(readFile(image), full);
+    DeleteFileA(image.c_str());
+    DeleteFileA(local.c_str());
+}
+
+// Any result at all, forced through the library's test aid: 0 says
+// nothing, three have their own message, every other one the general one.
+TEST_F(PieceIf, EveryResultHasItsMessage)
+{
+    const std::string image = makeImage(".pfi");
+    set("PIECEIF_IMAGE", image);
+    const std::string local = scratch(".dat");
+    writeFile(local, pattern(10, 6));
+    const struct {
+        const char* forced;
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {"0", nullptr},          {"1005", kNoSpace},         {"1006", kDirFull},
+        {"1007", kBadName},      {"1000", kWriteFailed},     {"1001", kWriteFailed},
+        {"1002", kWriteFailed},  {"1004", kWriteFailed},     {"1008", kWriteFailed},
+        {"1", kWriteFailed},     {"-1", kWriteFailed},       {"-1007", kWriteFailed},
+        {"2147483647", kWriteFailed}, {"-2147483648", kWriteFailed},
+    };
+    Messages messages;
+    ASSERT_EQ(deviceConnect(), 0);
+    const Bytes before = readFile(image);
+    for (const auto& c : cases) {
+        set("PIECEIF_FORCE_WRITE", c.forced);
+        EXPECT_EQ(ismPFFSWrite("a", local.c_str()), std::stoi(c.forced));
+        EXPECT_EQ(deviceWriteFile("a", local.c_str()), c.message ? -1 : 0) << c.forced;
+        if (c.message) {
+            EXPECT_EQ(messages.take(), shown(c.message)) << c.forced;
+        } else {
+            EXPECT_TRUE(messages.take().empty()) << c.forced;
+        }
+    }
+    EXPECT_EQ(readFile(image), before);
+    DeleteFileA(image.c_str());
+    DeleteFileA(local.c_str());
+}
+
+TEST_F(PieceIf, CallTraceShowsTheOrderOfCalls)
+{
+    const std::string trace = scratch(".trace");
+    const std::string image = makeImage(".pfi");
+    const std::string local = scratch(".dat");
+    DeleteFileA(trace.c_str());
+    writeFile(local, pattern(10, 7));
+    set("PIECEIF_TRACE", trace);
+
+    // A failed connection, then the copy's closing call.
+    set("PIECEIF_IMAGE", scratch("-missing.pfi"));
+    {
+        Messages messages;
+        EXPECT_EQ(deviceConnect(), -1);
+    }
+    ismExit();
+
+    set("PIECEIF_IMAGE", image);
+    ASSERT_EQ(deviceConnect(), 0);
+    EXPECT_EQ(deviceWriteFile("first.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceWriteFile("second", local.c_str()), 0);
+    ismExit();
+
+    const std::vector<std::string> expected = {
+        "ismInit 1000",
+        "ismExit 0",
+        "ismInit 0",
+        "ismPFFSWrite first.dat " + local + " 0",
+        "ismPFFSWrite second " + local + " 0",
+        "ismExit 0",
+    };
+    EXPECT_EQ(lines(trace), expected);
+    for (const std::string* p : {&trace, &image, &local}) {
+        DeleteFileA(p->c_str());
+    }
+}
+
+TEST_F(PieceIf, PfitoolReadsWhatTheLibraryWrote)
+{
+    const std::string image = makeImage(".pfi");
+    const std::string local = scratch(".dat");
+    const std::string out = scratch("-out.dat");
+    const std::string listing = scratch(".txt");
+    const Bytes data = pattern(12345, 8);
+    writeFile(local, data);
+    set("PIECEIF_IMAGE", image);
+    ASSERT_EQ(ismInit(), 0);
+    ASSERT_EQ(ismPFFSWrite("thread.dat", local.c_str()), 0);
+    ismExit();
+
+    const std::string tool = "\"" + here() + "\\pfitool.exe\" ";
+    ASSERT_EQ(run(tool + "list \"" + image + "\"", here(), listing), 0u);
+    const std::vector<std::string> listed = lines(listing);
+    ASSERT_EQ(listed.size(), 2u);
+    std::istringstream row(listed[0]);
+    std::string name;
+    unsigned long size = 0;
+    row >> name >> size;
+    EXPECT_EQ(name, "thread.dat");
+    EXPECT_EQ(size, data.size());
+
+    ASSERT_EQ(run(tool + "extract \"" + image + "\" thread.dat \"" + out + "\"", here()), 0u);
+    EXPECT_EQ(readFile(out), data);
+    EXPECT_EQ(run(tool + "check \"" + image + "\"", here(), listing), 0u);
+    for (const std::string* p : {&image, &local, &out, &listing}) {
+        DeleteFileA(p->c_str());
+    }
+}
+
+// The library is an ordinary import: a program that uses it does not start
+// where it is missing.
+TEST_F(PieceIf, ProgramStartsOnlyBesideTheLibrary)
+{
+    const std::string dir = scratch("-dir");
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string probe = dir + "\\pieceif_probe.exe";
+    const std::string dll = dir + "\\pieceif.dll";
+    DeleteFileA(dll.c_str());
+    ASSERT_TRUE(CopyFileA((here() + "\\pieceif_probe.exe").c_str(), probe.c_str(), FALSE));
+
+    const DWORD without = run("\"" + probe + "\"", dir);
+    EXPECT_NE(without, 0u);
+    EXPECT_EQ(without, 0xC0000135u) << "expected: the library was not found";
+
+    ASSERT_TRUE(CopyFileA((here() + "\\pieceif.dll").c_str(), dll.c_str(), FALSE));
+    EXPECT_EQ(run("\"" + probe + "\"", dir), 0u);
+
+    DeleteFileA(probe.c_str());
+    DeleteFileA(dll.c_str());
+    RemoveDirectoryA(dir.c_str());
+}
+
+} // namespace
