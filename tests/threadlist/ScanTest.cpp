@@ -1,0 +1,621 @@
+// Refresh on the real dialog: folder trees written on the Linux side at
+// build time (make_scan_trees.py, UTF-8 names), message boxes answered
+// through the framework's hook, and the Esc key pressed for real.
+//
+// Wine lists a folder in the order of the Linux directory, so the expected
+// rows come from a walk of the same tree with FindFirstFileA here.
+#include "Harness.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::Box;
+using apptest::toVector;
+
+// Japanese names in code page 932.
+const std::string kThreadFolder = "\x83\x58\x83\x8c\x88\xea\x97\x97"; // スレ一覧
+const std::string kNihongo = "\x93\xfa\x96\x7b\x8c\xea";                // 日本語
+const std::string kHyou = "\x95\x5c";                                    // 表, ends in 0x5C
+const std::string kSo = "\x83\x5c";                                      // ソ, ends in 0x5C
+
+const char kEscQuestion[] = "[Esc]キーが押されました。\n検索を中断しますか？";
+const char kTooMany[] = "スレッド数が多すぎます。\n検索を中断します。";
+const char kNoLogs[] = "ログファイルが見つかりませんでした。";
+const char kThousand[] = "スレッド数が1000に達しました。\n検索を継続しますか？";
+const char kTitlePrefix[] = "[Esc]で中断：";
+
+const UINT kEscType = MB_YESNO | MB_ICONINFORMATION;
+const UINT kThousandType = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+const UINT kWarningType = MB_OK | MB_ICONWARNING;
+
+std::string treesRoot()
+{
+    char exe[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string dir(exe);
+    dir.erase(dir.find_last_of('\\'));
+    return dir + "\\scan-trees";
+}
+
+std::string tree(const char* name)
+{
+    return treesRoot() + "\\" + name;
+}
+
+void pressEsc()
+{
+    ::keybd_event(VK_ESCAPE, 0, 0, 0);
+    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The pressed key also lands in the thread's queue; an Esc dispatched while
+// the dialog is idle would close it.
+void dropKeyMessages()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
+
+// What one folder entry is, as a walk of the tree meets it.
+struct Entry {
+    std::string path;
+    bool directory;
+};
+
+// Every entry of `dir` and of its subfolders, in enumeration order, depth
+// first; folders whose names start with a dot are met but not entered.
+void walkEntries(const std::string& dir, std::vector<Entry>* out)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = ::FindFirstFileA((dir + "\\*.*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const std::string path = dir + "\\" + fd.cFileName;
+        const bool isDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        out->push_back(Entry{path, isDir});
+        if (isDir && fd.cFileName[0] != '.') {
+            walkEntries(path, out);
+        }
+    } while (::FindNextFileA(h, &fd));
+    ::FindClose(h);
+}
+
+struct Row {
+    std::string path;
+    std::string title;
+};
+
+// The rows a refresh of `root` must give: the files of the walk that
+// `titles` (keyed by the path below root) lists with a title, in walk order.
+// A file of the tree missing from the table fails the test, so the table
+// cannot drift from the tree.
+std::vector<Row> expectedRows(const std::string& root, const std::map<std::string, const char*>& titles)
+{
+    std::vector<Entry> entries;
+    walkEntries(root, &entries);
+    std::vector<Row> rows;
+    for (const Entry& e : entries) {
+        if (e.directory) {
+            continue;
+        }
+        const std::string rel = e.path.substr(root.size() + 1);
+        auto it = titles.find(rel);
+        if (it == titles.end()) {
+            ADD_FAILURE() << "file not in the table: " << rel;
+            continue;
+        }
+        if (it->second != nullptr) {
+            rows.push_back(Row{e.path, it->second});
+        }
+    }
+    return rows;
+}
+
+const std::map<std::string, const char*>& basicTitles()
+{
+    static const std::map<std::string, const char*> table = {
+        {"plain.dat", "plain"},
+        {kThreadFolder + "\\" + kNihongo + ".dat", "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x58\x83\x8c"},
+        {kThreadFolder + "\\sub\\deep.dat", "deep"},
+        {kThreadFolder + "\\zz.dat", "list-zz"},
+        {"x.dat\\inner.dat", "inner"},
+        {"UPPER.DAT", "upper"},
+        {"a.dat.bak", nullptr},
+        {".dat", "dotdat"},
+        {".dot.dat", "dotfile"},
+        {"empty.dat", nullptr},
+        {"refused.dat", nullptr},
+        {"notitle.dat", "（タイトル不明）"},
+        {"same1.dat", "same"},
+        {"same2.dat", "same"},
+        {"readme.txt", nullptr},
+        {kHyou + "\\t.dat", "hyou"},
+        {kSo + "\\t.dat", "so"},
+    };
+    return table;
+}
+
+// Watches the dialog's title and the list's appended rows from inside their
+// window procedures, on the scan's own thread.
+struct Spy {
+    static WNDPROC s_dialogProc;
+    static WNDPROC s_listProc;
+    static std::function<void(const std::string&)> s_onTitle;
+    // Runs in place of the list's own LB_ADDSTRING when set.
+    static std::function<LRESULT(HWND, WPARAM, LPARAM)> s_addString;
+    static std::function<void(LRESULT)> s_onAdded;
+
+    static LRESULT CALLBACK dialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_SETTEXT && s_onTitle) {
+            s_onTitle(reinterpret_cast<const char*>(l));
+        }
+        return ::CallWindowProcA(s_dialogProc, h, m, w, l);
+    }
+
+    static LRESULT CALLBACK listProc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m != LB_ADDSTRING) {
+            return ::CallWindowProcA(s_listProc, h, m, w, l);
+        }
+        const LRESULT r = s_addString ? s_addString(h, w, l) : ::CallWindowProcA(s_listProc, h, m, w, l);
+        if (s_onAdded) {
+            s_onAdded(r);
+        }
+        return r;
+    }
+
+    static LRESULT originalAdd(HWND h, WPARAM w, LPARAM l)
+    {
+        return ::CallWindowProcA(s_listProc, h, LB_ADDSTRING, w, l);
+    }
+
+    static void attach(HWND dialog, HWND list)
+    {
+        s_dialogProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dialogProc)));
+        s_listProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc)));
+    }
+
+    static void reset()
+    {
+        s_onTitle = nullptr;
+        s_addString = nullptr;
+        s_onAdded = nullptr;
+    }
+};
+
+WNDPROC Spy::s_dialogProc = nullptr;
+WNDPROC Spy::s_listProc = nullptr;
+std::function<void(const std::string&)> Spy::s_onTitle;
+std::function<LRESULT(HWND, WPARAM, LPARAM)> Spy::s_addString;
+std::function<void(LRESULT)> Spy::s_onAdded;
+
+class ScanTest : public apptest::DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        AfxSetMessageBoxHook([this](const char* text, UINT type) {
+            m_boxes.push_back(Box{text, type});
+            return m_answer ? m_answer(m_boxes.back()) : m_boxAnswer;
+        });
+        openDialog();
+        takePostedRefresh();
+        Spy::attach(hwnd(), item(IDC_THREADLIST));
+        // Forget any Esc pressed before this test.
+        ::GetAsyncKeyState(VK_ESCAPE);
+    }
+
+    void TearDown() override
+    {
+        Spy::reset();
+        dropKeyMessages();
+        ::GetAsyncKeyState(VK_ESCAPE);
+        DialogTest::TearDown();
+    }
+
+    void refresh(const std::string& folder)
+    {
+        ::SetDlgItemTextA(hwnd(), IDC_FOLDER, folder.c_str());
+        click(IDC_REFRESH);
+        dropKeyMessages();
+    }
+
+    int rowCount() { return static_cast<int>(::SendMessageA(item(IDC_THREADLIST), LB_GETCOUNT, 0, 0)); }
+
+    std::vector<std::string> rowTitles()
+    {
+        std::vector<std::string> out;
+        CListBox& list = MainDlgProbe::threadList(dlg());
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CString s;
+            list.GetText(i, s);
+            out.emplace_back(static_cast<const char*>(s));
+        }
+        return out;
+    }
+
+    std::vector<std::string> paths() { return toVector(MainDlgProbe::allPaths(dlg())); }
+
+    std::vector<int> selectedRows()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < rowCount(); ++i) {
+            if (::SendMessageA(item(IDC_THREADLIST), LB_GETSEL, i, 0) > 0) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    }
+
+    void expectRows(const std::vector<Row>& rows)
+    {
+        std::vector<std::string> titles, wantPaths;
+        for (const Row& r : rows) {
+            titles.push_back(r.title);
+            wantPaths.push_back(r.path);
+        }
+        EXPECT_EQ(rowTitles(), titles);
+        EXPECT_EQ(paths(), wantPaths);
+    }
+
+    std::function<int(const Box&)> m_answer;
+};
+
+TEST_F(ScanTest, ListsAcceptedLogsDepthFirstInEnumerationOrder)
+{
+    const std::string root = tree("basic");
+    const std::vector<Row> want = expectedRows(root, basicTitles());
+    ASSERT_EQ(want.size(), 13u);
+
+    std::vector<std::string> titles;
+    Spy::s_onTitle = [&](const std::string& t) { titles.push_back(t); };
+    const std::string before = windowText(hwnd());
+    refresh(root);
+
+    expectRows(want);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+    EXPECT_EQ(windowText(hwnd()), before);
+
+    // Each subfolder's logs form one block where the folder is met.
+    for (const std::string& folder : {kThreadFolder, std::string("x.dat"), kHyou, kSo}) {
+        const std::string prefix = root + "\\" + folder + "\\";
+        std::vector<int> at;
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (want[i].path.compare(0, prefix.size(), prefix) == 0) {
+                at.push_back(static_cast<int>(i));
+            }
+        }
+        ASSERT_FALSE(at.empty()) << folder;
+        EXPECT_EQ(at.back() - at.front() + 1, static_cast<int>(at.size())) << folder;
+    }
+
+    // The title names each folder as it is entered, dot folders never.
+    std::vector<std::string> wantTitles{std::string(kTitlePrefix) + root + "を検索中..."};
+    std::vector<Entry> entries;
+    walkEntries(root, &entries);
+    for (const Entry& e : entries) {
+        const std::string name = e.path.substr(e.path.find_last_of('\\') + 1);
+        if (e.directory && name[0] != '.') {
+            wantTitles.push_back(std::string(kTitlePrefix) + e.path + "を検索中...");
+        }
+    }
+    wantTitles.push_back(before);
+    EXPECT_EQ(titles, wantTitles);
+}
+
+TEST_F(ScanTest, FolderEndingInBackslashGetsNoSecondOne)
+{
+    const std::string root = tree("basic");
+    refresh(root + "\\");
+    expectRows(expectedRows(root, basicTitles()));
+}
+
+TEST_F(ScanTest, EmptyFolderTextSearchesTheCurrentFolder)
+{
+    char saved[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, saved);
+    const std::string root = tree("basic");
+    ASSERT_TRUE(::SetCurrentDirectoryA(root.c_str()));
+    refresh("");
+    ::SetCurrentDirectoryA(saved);
+
+    std::vector<Row> want = expectedRows(root, basicTitles());
+    for (Row& r : want) {
+        r.path.erase(0, root.size() + 1);
+    }
+    expectRows(want);
+}
+
+TEST_F(ScanTest, MissingFolderEndsWithTheEmptyListWarning)
+{
+    refresh(tree("no-such-folder"));
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_TRUE(paths().empty());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, kNoLogs);
+    EXPECT_EQ(m_boxes[0].type, kWarningType);
+    EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
+    for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+    EXPECT_TRUE(enabled(IDC_REFRESH));
+    EXPECT_TRUE(enabled(IDC_BROWSE));
+}
+
+TEST_F(ScanTest, RemembersSelectionByExactPathOnly)
+{
+    const std::string root = tree("basic");
+    const std::vector<Row> want = expectedRows(root, basicTitles());
+    auto rowOf = [&](const std::string& rel) {
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (want[i].path == root + "\\" + rel) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+
+    CStringList& sel = MainDlgProbe::selPaths(dlg());
+    sel.AddTail((root + "\\same2.dat").c_str());
+    sel.AddTail((root + "\\PLAIN.DAT").c_str()); // the row's path is plain.dat
+    sel.AddTail((root + "\\" + kThreadFolder + "\\sub\\deep.dat").c_str());
+    sel.AddTail((root + "\\gone.dat").c_str());
+    const std::vector<std::string> remembered = toVector(sel);
+
+    // The buttons start disabled; the restored selection enables them.
+    refresh(root);
+    std::vector<int> wantSel{rowOf("same2.dat"), rowOf(kThreadFolder + "\\sub\\deep.dat")};
+    std::sort(wantSel.begin(), wantSel.end());
+    EXPECT_EQ(selectedRows(), wantSel);
+    EXPECT_EQ(toVector(sel), remembered);
+    for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
+        EXPECT_TRUE(enabled(id)) << id;
+    }
+
+    // The selection shown before a refresh is not what comes back.
+    click(IDC_SELECTALL);
+    ASSERT_EQ(static_cast<int>(selectedRows().size()), rowCount());
+    refresh(root);
+    EXPECT_EQ(rowCount(), static_cast<int>(want.size()));
+    EXPECT_EQ(paths().size(), want.size());
+    EXPECT_EQ(selectedRows(), wantSel);
+    EXPECT_EQ(toVector(sel), remembered);
+}
+
+struct ThousandCase {
+    const char* tree;
+    int answer;
+    int rows;
+    int questions;
+};
+
+class ThousandQuestion : public ScanTest, public ::testing::WithParamInterface<ThousandCase> {};
+
+TEST_P(ThousandQuestion, AskedOnceAtTheThousandthRow)
+{
+    const ThousandCase c = GetParam();
+    int rowsAtQuestion = -1;
+    m_answer = [&](const Box&) {
+        rowsAtQuestion = rowCount();
+        return c.answer;
+    };
+    refresh(tree(c.tree));
+
+    EXPECT_EQ(rowCount(), c.rows);
+    EXPECT_EQ(static_cast<int>(paths().size()), c.rows);
+    ASSERT_EQ(static_cast<int>(m_boxes.size()), c.questions);
+    if (c.questions == 1) {
+        EXPECT_EQ(m_boxes[0].text, kThousand);
+        EXPECT_EQ(m_boxes[0].type, kThousandType);
+        EXPECT_EQ(rowsAtQuestion, 1000);
+    }
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, ThousandQuestion,
+                         ::testing::Values(ThousandCase{"many999", IDYES, 999, 0},
+                                           ThousandCase{"many1000", IDNO, 1000, 1},
+                                           ThousandCase{"many1000", IDYES, 1000, 1}));
+
+TEST_F(ScanTest, RefusedRowStopsTheSearchAndKeepsTheRowsSoFar)
+{
+    const std::string root = tree("basic");
+    const std::vector<Row> want = expectedRows(root, basicTitles());
+    Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
+        if (::SendMessageA(h, LB_GETCOUNT, 0, 0) >= 3) {
+            return LB_ERRSPACE;
+        }
+        return Spy::originalAdd(h, w, l);
+    };
+    refresh(root);
+
+    expectRows(std::vector<Row>(want.begin(), want.begin() + 3));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, kTooMany);
+    EXPECT_EQ(m_boxes[0].type, kWarningType);
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+}
+
+TEST_F(ScanTest, EscPressedBeforeTheRefreshIsIgnored)
+{
+    pressEsc();
+    dropKeyMessages();
+    const std::string root = tree("basic");
+    refresh(root);
+    EXPECT_TRUE(m_boxes.empty());
+    expectRows(expectedRows(root, basicTitles()));
+}
+
+// Esc pressed after the first row and again at every question, each answered
+// No: every entry after that row is polled once, "." and "..", dot folders
+// and files of any kind alike, and the search goes on to the end.
+TEST_F(ScanTest, EscIsPolledBeforeEveryEntry)
+{
+    const std::string root = tree("basic");
+    std::vector<Entry> entries;
+    walkEntries(root, &entries);
+    const std::vector<Row> want = expectedRows(root, basicTitles());
+    ASSERT_FALSE(want.empty());
+    size_t first = 0;
+    while (entries[first].path != want[0].path) {
+        ++first;
+    }
+    const size_t polled = entries.size() - first - 1;
+    ASSERT_GT(polled, 20u);
+
+    Spy::s_onAdded = [](LRESULT index) {
+        if (index == 0) {
+            pressEsc();
+        }
+    };
+    std::vector<int> rowsAtQuestion;
+    m_answer = [&](const Box&) {
+        rowsAtQuestion.push_back(rowCount());
+        pressEsc();
+        return IDNO;
+    };
+    refresh(root);
+
+    expectRows(want);
+    ASSERT_EQ(m_boxes.size(), polled);
+    for (const Box& b : m_boxes) {
+        EXPECT_EQ(b.text, kEscQuestion);
+        EXPECT_EQ(b.type, kEscType);
+    }
+    // The question after the first row comes before anything else is listed.
+    ASSERT_FALSE(rowsAtQuestion.empty());
+    EXPECT_EQ(rowsAtQuestion[0], 1);
+    EXPECT_TRUE(isOpen());
+}
+
+TEST_F(ScanTest, YesBeforeTheFirstLogEndsWithTheEmptyListWarning)
+{
+    bool pressed = false;
+    Spy::s_onTitle = [&](const std::string& t) {
+        if (!pressed && t.compare(0, sizeof kTitlePrefix - 1, kTitlePrefix) == 0) {
+            pressed = true;
+            pressEsc();
+        }
+    };
+    m_answer = [](const Box&) { return IDYES; };
+    refresh(tree("basic"));
+
+    EXPECT_EQ(rowCount(), 0);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+    EXPECT_EQ(m_boxes[0].type, kEscType);
+    EXPECT_EQ(m_boxes[1].text, kNoLogs);
+    EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
+    EXPECT_TRUE(isOpen());
+}
+
+// The thousandth row lies inside "sub", which holds more logs after it: Esc
+// pressed at that question stops the search there, and nothing after "sub"
+// in the top folder is examined.
+TEST_F(ScanTest, StopInsideASubfolderEndsTheWholeRefresh)
+{
+    const std::string root = tree("nested");
+    std::map<std::string, const char*> table{{"other\\o.dat", "other"}};
+    std::vector<std::string> storage;
+    storage.reserve(5 + 1010);
+    auto add = [&](const char* folder, char letter, int i) {
+        char name[32], title[16];
+        std::snprintf(name, sizeof name, "%s%c%04d.dat", folder, letter, i);
+        std::snprintf(title, sizeof title, "%c %04d", letter, i);
+        storage.push_back(title);
+        table[name] = storage.back().c_str();
+    };
+    for (int i = 0; i < 5; ++i) {
+        add("", 'r', i);
+    }
+    for (int i = 0; i < 1010; ++i) {
+        add("sub\\", 's', i);
+    }
+    const std::vector<Row> all = expectedRows(root, table);
+    ASSERT_EQ(all.size(), 1016u);
+
+    m_answer = [&](const Box& b) {
+        if (b.text == kThousand) {
+            pressEsc();
+        }
+        return IDYES;
+    };
+    refresh(root);
+
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, kThousand);
+    EXPECT_EQ(m_boxes[1].text, kEscQuestion);
+    expectRows(std::vector<Row>(all.begin(), all.begin() + 1000));
+    EXPECT_EQ(paths().back().compare(0, root.size() + 5, root + "\\sub\\"), 0);
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+}
+
+TEST_F(ScanTest, FolderLinkLoopEndsWhenPathsNoLongerFit)
+{
+    const std::string root = tree("loop");
+    // loop\a.dat, loop\sub\b.dat, loop\sub\back -> loop
+    std::vector<std::string> want;
+    for (std::string d = root; d.size() + 4 <= 259; d += "\\sub\\back") {
+        if (d.size() + 6 <= 259) {
+            want.push_back(d + "\\a.dat");
+        }
+        const std::string sub = d + "\\sub";
+        if (sub.size() + 6 <= 259) {
+            want.push_back(sub + "\\b.dat");
+        }
+        if (sub.size() + 4 > 259) {
+            break; // "sub" is not searched, so neither is its link
+        }
+    }
+    ASSERT_GT(want.size(), 10u);
+    refresh(root);
+
+    std::vector<std::string> got = paths();
+    EXPECT_EQ(static_cast<int>(got.size()), rowCount());
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+}
+
+TEST_F(ScanTest, EntriesWhosePathWouldNotFitArePassedOver)
+{
+    const std::string root = tree("long");
+    std::vector<std::string> want;
+    std::string d = root;
+    for (int level = 1; level <= 6; ++level) {
+        d += "\\" + std::to_string(level) + std::string(59, 'd');
+        if (d.size() + 4 > 259) {
+            break;
+        }
+        for (const std::string& log : {std::string("t.dat"), std::string(120, 'n') + ".dat"}) {
+            if (d.size() + 1 + log.size() <= 259) {
+                want.push_back(d + "\\" + log);
+            }
+        }
+    }
+    ASSERT_GE(want.size(), 2u);
+    ASSERT_LT(want.size(), 12u);
+    refresh(root);
+
+    std::vector<std::string> got = paths();
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+} // namespace
