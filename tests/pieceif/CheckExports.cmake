@@ -1,0 +1,40 @@
+# Checks that pieceif.dll exports its three functions under their plain
+# names only, and that its import library binds the decorated references of
+# __stdcall callers to them.
+#   cmake -DOBJDUMP=... -DNM=... -DDLL=... -DIMPLIB=... -P CheckExports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)+" table "${dump}")
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
+set(names "")
+foreach(r IN LISTS rows)
+  string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" r "${r}")
+  list(APPEND names "${r}")
+endforeach()
+set(expected "ismExit;ismInit;ismPFFSWrite")
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports are '${names}', expected '${expected}'")
+endif()
+
+execute_process(COMMAND ${NM} ${IMPLIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${IMPLIB}")
+endif()
+foreach(s __imp__ismInit@0 __imp__ismExit@0 __imp__ismPFFSWrite@8)
+  if(NOT symbols MATCHES " I ${s}\n")
+    message(FATAL_ERROR "the import library has no ${s}")
+  endif()
+endforeach()
+# Each import names the plain export (the import name of a --kill-at
+# library); the decorated names must not be what the loader looks for.
+execute_process(COMMAND ${OBJDUMP} -s -j .idata$6 ${IMPLIB} OUTPUT_VARIABLE names6)
+foreach(n ismInit ismExit ismPFFSWrite)
+  if(NOT names6 MATCHES "${n}")
+    message(FATAL_ERROR "the import library does not import ${n}")
+  endif()
+endforeach()
+if(names6 MATCHES "@")
+  message(FATAL_ERROR "the import library imports decorated names")
+endif()
