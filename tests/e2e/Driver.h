@@ -158,6 +158,13 @@ private:
 // Presses and releases a key with real input events.
 void pressKey(WORD vk);
 
+// The same, with a small window of the driver's own in front, so that the
+// key's messages come to the driver and the program learns of the key only
+// by polling the key's state. Wine's message box takes Esc as Cancel even
+// without a Cancel button, so an Esc left in a busy program's queue would
+// answer the program's own Yes/No question before anyone sees it.
+void pressKeyElsewhere(WORD vk);
+
 // --- message boxes -------------------------------------------------------
 
 struct MessageBoxView {

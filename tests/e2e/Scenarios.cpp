@@ -129,7 +129,8 @@ protected:
             std::string bytes = makeLog(l.title, l.size, seed++);
             std::string path = logPath(l.file);
             makeFolders(folderOf(path));
-            ASSERT_TRUE(writeFile(path, bytes)) << "cannot write " << utf8(path);
+            ASSERT_TRUE(writeFile(path, bytes))
+                << "cannot write " << utf8(path) << " (error " << GetLastError() << ")";
             contents_[l.file] = bytes;
             byTitle_[l.title] = l;
         }
@@ -354,9 +355,9 @@ TEST_F(E2E, StartWithRememberedFolderAndSelection) {
         {"1000000002.dat", sjis(L"P/ECE総合スレッド"), "", 5000},
         {"sub\\1000000003.dat", sjis(L"ゲーム製作 &amp; <b>質問</b>"), "", 2000},
     };
-    writeLogs(logs);
-    writeSettings(logs_, "mylog",
-                  {logPath("1000000002.dat"), logPath("sub\\1000000003.dat")});
+    ASSERT_NO_FATAL_FAILURE(writeLogs(logs));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(logs_, "mylog",
+                  {logPath("1000000002.dat"), logPath("sub\\1000000003.dat")}));
 
     MainWindow w = start(first_);
     ASSERT_TRUE(w.exists());
@@ -401,8 +402,8 @@ TEST_F(E2E, CompressedCopyOfTwoLogs) {
         {"1000000001.dat", sjis(L"圧縮テスト一"), "", 20000},
         {sjis(L"スレ.dat"), sjis(L"圧縮テスト二"), "", 30000},
     };
-    writeLogs(logs);
-    writeSettings(logs_, "", {});
+    ASSERT_NO_FATAL_FAILURE(writeLogs(logs));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(logs_, "", {}));
 
     MainWindow w = start(first_);
     ASSERT_TRUE(w.exists());
@@ -455,13 +456,14 @@ TEST_F(E2E, PlainCopyOfThreeLogs) {
         {"Thread-Log.DAT", sjis(L"コピー二"), "thread_l.dat", 9000},
         {sjis(L"ログ2.dat"), sjis(L"コピー三"), "____2.dat", 4000},
     };
-    writeLogs(logs);
-    writeSettings(logs_, "2chlog", {});
+    ASSERT_NO_FATAL_FAILURE(writeLogs(logs));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(logs_, "2chlog", {}));
 
     MainWindow w = start(first_);
     ASSERT_TRUE(w.exists());
     ASSERT_TRUE(waitListing(w, 3));
     press(w, kSelectAll);
+    ASSERT_EQ(w.selectedRows().size(), 3u) << w.describe();
     std::vector<MessageBoxView> boxes = press(w, kCopy);
     EXPECT_TRUE(boxes.empty()) << "expected a silent copy, got " << describe(boxes);
     EXPECT_TRUE(w.waitIdle(5000)) << w.describe();
@@ -486,13 +488,14 @@ TEST_F(E2E, EscDuringLongCompressedCopy) {
         logs.push_back({"200000000" + std::to_string(i) + ".dat",
                         sjis(L"大きなスレ ") + std::to_string(i), "", 6u << 20});
     }
-    writeLogs(logs);
-    writeSettings(logs_, "2chlog", {});
+    ASSERT_NO_FATAL_FAILURE(writeLogs(logs));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(logs_, "2chlog", {}));
 
     MainWindow w = start(first_);
     ASSERT_TRUE(w.exists());
     ASSERT_TRUE(waitListing(w, 6));
     press(w, kSelectAll);
+    ASSERT_EQ(w.selectedRows().size(), 6u) << w.describe();
     DeleteFileA(trace_.c_str());
 
     Click click(w.item(kZipCopy));
@@ -500,7 +503,7 @@ TEST_F(E2E, EscDuringLongCompressedCopy) {
         return w.title().find(kPackingTitle) != std::string::npos || click.finished();
     })) << w.describe();
     ASSERT_FALSE(click.finished()) << "the copy ended before Esc could be pressed; " << w.describe();
-    pressKey(VK_ESCAPE);
+    pressKeyElsewhere(VK_ESCAPE);
 
     MessageBoxView box;
     bool asked = false;
@@ -546,14 +549,15 @@ TEST_F(E2E, FullDevice) {
         {"3100000001.dat", sjis(L"満杯二"), "31000000.dat", 3000},
         {"3200000001.dat", sjis(L"満杯三"), "32000000.dat", 3000},
     };
-    writeLogs(logs);
-    writeSettings(logs_, "2chlog", {});
+    ASSERT_NO_FATAL_FAILURE(writeLogs(logs));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(logs_, "2chlog", {}));
 
     MainWindow w = start(first_);
     ASSERT_TRUE(w.exists());
     ASSERT_TRUE(waitListing(w, 3));
     std::vector<std::string> order = w.rows();
     press(w, kSelectAll);
+    ASSERT_EQ(w.selectedRows().size(), 3u) << w.describe();
     std::vector<MessageBoxView> boxes = press(w, kCopy);
     ASSERT_EQ(boxes.size(), 1u) << "expected one message, got " << describe(boxes);
     EXPECT_EQ(boxes[0].text, kDeviceFull) << boxes[0].describe();
@@ -585,8 +589,8 @@ TEST_F(E2E, FullDevice) {
 // A second start while the first runs: a warning, the second process ends,
 // and the first is unchanged.
 TEST_F(E2E, SecondStartWhileRunning) {
-    writeLogs({{"1000000001.dat", sjis(L"一つ目"), "", 2000}, {"1000000002.dat", sjis(L"二つ目"), "", 2000}});
-    writeSettings(logs_, "2chlog", {logPath("1000000002.dat")});
+    ASSERT_NO_FATAL_FAILURE(writeLogs({{"1000000001.dat", sjis(L"一つ目"), "", 2000}, {"1000000002.dat", sjis(L"二つ目"), "", 2000}}));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(logs_, "2chlog", {logPath("1000000002.dat")}));
 
     MainWindow w = start(first_);
     ASSERT_TRUE(w.exists());
@@ -613,10 +617,10 @@ TEST_F(E2E, SecondStartWhileRunning) {
 // Close and start again: the folder, the archive name and the selection
 // made by hand come back.
 TEST_F(E2E, CloseAndRestart) {
-    writeLogs({{"1000000001.dat", sjis(L"再起動一"), "", 2000},
+    ASSERT_NO_FATAL_FAILURE(writeLogs({{"1000000001.dat", sjis(L"再起動一"), "", 2000},
                {"1000000002.dat", sjis(L"再起動二"), "", 2000},
-               {"1000000003.dat", sjis(L"再起動三"), "", 2000}});
-    writeSettings(logs_, "", {});
+               {"1000000003.dat", sjis(L"再起動三"), "", 2000}}));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(logs_, "", {}));
 
     std::vector<std::string> picked;
     {
