@@ -294,6 +294,15 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     ASSERT_TRUE(img.readFile("log.dat", &back));
     EXPECT_EQ(back, readFile(other));
 
+    // An image that cannot be saved (its working file cannot be made) stays
+    // as it was.
+    const Bytes saved = readFile(image);
+    ASSERT_TRUE(CreateDirectoryA((image + ".tmp").c_str(), nullptr));
+    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
+    EXPECT_EQ(messages.take(), shown(kWriteFailed));
+    EXPECT_EQ(readFile(image), saved);
+    RemoveDirectoryA((image + ".tmp").c_str());
+
     // An image damaged behind the connection's back is not written.
     Bytes damaged = readFile(image);
     damaged[40 + 0x28000 + 3104] = 0;  // the system sector's mark
