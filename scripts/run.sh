@@ -77,7 +77,13 @@ case $shot in /*) ;; *) shot=$PWD/$shot ;; esac
 echo "run: no display (DISPLAY is not set): starting a virtual one (Xvfb);"
 echo "run: the program runs there until its list is filled, then a screenshot is saved"
 mirero_display
-trap mirero_wine_stop EXIT
+# The prefix's Wine processes end before their display goes away.
+stop_virtual_display() {
+  env LC_ALL=$MIRERO_LOCALE wineserver -k >/dev/null 2>&1 || true
+  env LC_ALL=$MIRERO_LOCALE wineserver -w >/dev/null 2>&1 || true
+  mirero_wine_stop >/dev/null 2>&1
+}
+trap stop_virtual_display EXIT
 rm -f "$shot"
 (cd "$win/app" && mirero_wine "$exe") &
 app=$!
