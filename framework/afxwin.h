@@ -25,6 +25,7 @@
 class CCmdTarget;
 class CWnd;
 class CMenu;
+class CDataExchange;
 class CWinApp;
 
 // ---------------------------------------------------------------------------
@@ -196,7 +197,7 @@ protected:
     void Detach();
     static CWnd* FromHandlePermanent(HWND hWnd);
 
-    friend void DDX_Control(class CDataExchange* pDX, int nIDC, CWnd& rControl);
+    friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
     friend class CDialog;
 };
 
