@@ -442,6 +442,9 @@ TEST_F(E2E, CompressedCopyOfTwoLogs) {
     std::string calls = trace();
     EXPECT_EQ(calls.find("ismInit 0\nismPFFSWrite 2chlog.zip "), 0u) << calls;
     EXPECT_NE(calls.find("\nismExit"), std::string::npos) << calls;
+    // The working file was made in the temporary folder given to the program.
+    EXPECT_NE(calls.find("ismPFFSWrite 2chlog.zip " + tmp_ + "\\"), std::string::npos)
+        << "expected the archive to come from " << tmp_ << ": " << calls;
 
     close(w, first_);
     EXPECT_EQ(setting("zfname"), "2chlog");
@@ -503,6 +506,17 @@ TEST_F(E2E, EscDuringLongCompressedCopy) {
         return w.title().find(kPackingTitle) != std::string::npos || click.finished();
     })) << w.describe();
     ASSERT_FALSE(click.finished()) << "the copy ended before Esc could be pressed; " << w.describe();
+    // Busy: the progress names the log being packed, and every command
+    // button is out of use.
+    std::string progress = w.title();
+    bool named = false;
+    for (const LogSpec& l : logs) {
+        named = named || progress == "[Esc]で中断：『" + l.title + "』を圧縮中...";
+    }
+    EXPECT_TRUE(named) << "unexpected progress title " << quoted(progress);
+    for (int id : {kBrowse, kRefresh, kSelectAll, kDeselectAll, kCopy, kZipCopy, kClose}) {
+        EXPECT_FALSE(w.enabled(id)) << "button " << id << " is usable while packing";
+    }
     pressKeyElsewhere(VK_ESCAPE);
 
     MessageBoxView box;
@@ -531,6 +545,8 @@ TEST_F(E2E, EscDuringLongCompressedCopy) {
     std::string calls = trace();
     EXPECT_EQ(calls.find("ismInit"), std::string::npos) << "no connection was expected: " << calls;
     EXPECT_EQ(calls, "ismExit 0\n") << calls;
+    EXPECT_EQ(w.text(kZipName), "2chlog") << w.describe();
+    EXPECT_EQ(w.focus(), kList) << w.describe();
     close(w, first_);
 }
 
