@@ -13,6 +13,7 @@ struct BrowseScript {
     WPARAM button;               // IDOK or IDCANCEL
     std::string selectedAtStart; // the tree's selected item when the browser opened
     bool seen;
+    int waited;                  // timer ticks spent waiting for the tree
 };
 
 BrowseScript g_script;
@@ -30,18 +31,24 @@ BOOL CALLBACK findTree(HWND w, LPARAM data)
 
 void CALLBACK driveBrowser(HWND, UINT, UINT_PTR timer, DWORD)
 {
+    // The browser counts as open once it shows and its tree has a
+    // selection (it may run messages while it still fills the tree).
     HWND browser = ::GetLastActivePopup(g_script.owner);
-    if (browser == nullptr || browser == g_script.owner) {
-        return;   // not shown yet
+    if (browser == nullptr || browser == g_script.owner || !::IsWindowVisible(browser)) {
+        return;
+    }
+    HWND tree = nullptr;
+    ::EnumChildWindows(browser, findTree, reinterpret_cast<LPARAM>(&tree));
+    HTREEITEM sel = tree != nullptr ? reinterpret_cast<HTREEITEM>(
+                                          ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0))
+                                    : nullptr;
+    if (sel == nullptr && ++g_script.waited < 50) {
+        return;
     }
     ::KillTimer(nullptr, timer);
     g_script.seen = true;
 
-    HWND tree = nullptr;
-    ::EnumChildWindows(browser, findTree, reinterpret_cast<LPARAM>(&tree));
-    if (tree != nullptr) {
-        HTREEITEM sel = reinterpret_cast<HTREEITEM>(
-            ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (sel != nullptr) {
         char name[MAX_PATH] = "";
         TVITEMA item;
         std::memset(&item, 0, sizeof item);
@@ -49,7 +56,7 @@ void CALLBACK driveBrowser(HWND, UINT, UINT_PTR timer, DWORD)
         item.hItem = sel;
         item.pszText = name;
         item.cchTextMax = sizeof name;
-        if (sel != nullptr && ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) {
+        if (::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) {
             g_script.selectedAtStart = name;
         }
     }
@@ -77,8 +84,8 @@ protected:
 
     void browse(const char* selectInstead, WPARAM button)
     {
-        g_script = BrowseScript{hwnd(), selectInstead, button, std::string(), false};
-        const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, driveBrowser);
+        g_script = BrowseScript{hwnd(), selectInstead, button, std::string(), false, 0};
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, driveBrowser);
         ASSERT_NE(timer, 0u);
         click(IDC_BROWSE);
         ::KillTimer(nullptr, timer);

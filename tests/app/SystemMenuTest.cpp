@@ -1,6 +1,8 @@
 // The About item on the system menu and the ways out of the dialog.
 #include "Harness.h"
 
+#include <cstring>
+
 namespace apptest {
 namespace {
 
@@ -85,10 +87,25 @@ struct KeyCase {
 
 KeyCase g_keyCase;
 
+// The dialog of this thread (other programs may show one of the same title).
+BOOL CALLBACK findOwnDialog(HWND w, LPARAM data)
+{
+    char cls[32];
+    char title[64];
+    ::GetClassNameA(w, cls, sizeof cls);
+    ::GetWindowTextA(w, title, sizeof title);
+    if (std::strcmp(cls, "#32770") == 0 && std::strcmp(title, "ミレロ") == 0) {
+        *reinterpret_cast<HWND*>(data) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CALLBACK pressKey(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dialog = ::FindWindowA("#32770", "ミレロ");
-    if (dialog == nullptr) {
+    HWND dialog = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), findOwnDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr || !::IsWindowVisible(dialog)) {
         return;   // not shown yet: try again at the next tick
     }
     ::KillTimer(nullptr, timer);
