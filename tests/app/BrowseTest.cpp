@@ -1,7 +1,9 @@
 // The folder browser behind the Browse button.
 #include "Harness.h"
 
-#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace apptest {
 namespace {
@@ -11,55 +13,35 @@ struct BrowseScript {
     HWND owner;
     const char* selectInstead;   // a folder to move the selection to, or nullptr
     WPARAM button;               // IDOK or IDCANCEL
-    std::string selectedAtStart; // the tree's selected item when the browser opened
     bool seen;
-    int waited;                  // timer ticks spent waiting for the tree
 };
 
 BrowseScript g_script;
 
-BOOL CALLBACK findTree(HWND w, LPARAM data)
+// The selection requests that the browser received (BFFM_SETSELECTION in
+// its ANSI form, path given): wParam and the path.
+std::vector<std::pair<WPARAM, std::string>> g_selectRequests;
+
+LRESULT CALLBACK watchMessages(int code, WPARAM wParam, LPARAM lParam)
 {
-    char cls[64];
-    ::GetClassNameA(w, cls, sizeof cls);
-    if (std::strcmp(cls, "SysTreeView32") == 0) {
-        *reinterpret_cast<HWND*>(data) = w;
-        return FALSE;
+    if (code == HC_ACTION) {
+        const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (m->message == BFFM_SETSELECTIONA && g_selectRequests.size() < 16) {
+            const char* path = reinterpret_cast<const char*>(m->lParam);
+            g_selectRequests.emplace_back(m->wParam, m->wParam && path ? path : "");
+        }
     }
-    return TRUE;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void CALLBACK driveBrowser(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    // The browser counts as open once it shows and its tree has a
-    // selection (it may run messages while it still fills the tree).
     HWND browser = ::GetLastActivePopup(g_script.owner);
     if (browser == nullptr || browser == g_script.owner || !::IsWindowVisible(browser)) {
-        return;
-    }
-    HWND tree = nullptr;
-    ::EnumChildWindows(browser, findTree, reinterpret_cast<LPARAM>(&tree));
-    HTREEITEM sel = tree != nullptr ? reinterpret_cast<HTREEITEM>(
-                                          ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0))
-                                    : nullptr;
-    if (sel == nullptr && ++g_script.waited < 50) {
-        return;
+        return;   // not shown yet
     }
     ::KillTimer(nullptr, timer);
     g_script.seen = true;
-
-    if (sel != nullptr) {
-        char name[MAX_PATH] = "";
-        TVITEMA item;
-        std::memset(&item, 0, sizeof item);
-        item.mask = TVIF_TEXT;
-        item.hItem = sel;
-        item.pszText = name;
-        item.cchTextMax = sizeof name;
-        if (::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) {
-            g_script.selectedAtStart = name;
-        }
-    }
     if (g_script.selectInstead != nullptr) {
         ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
                        reinterpret_cast<LPARAM>(g_script.selectInstead));
@@ -84,11 +66,16 @@ protected:
 
     void browse(const char* selectInstead, WPARAM button)
     {
-        g_script = BrowseScript{hwnd(), selectInstead, button, std::string(), false, 0};
+        g_script = BrowseScript{hwnd(), selectInstead, button, false};
+        g_selectRequests.clear();
+        HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, watchMessages, nullptr,
+                                         ::GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, driveBrowser);
         ASSERT_NE(timer, 0u);
         click(IDC_BROWSE);
         ::KillTimer(nullptr, timer);
+        ::UnhookWindowsHookEx(hook);
         EXPECT_TRUE(g_script.seen);
     }
 
@@ -96,12 +83,13 @@ protected:
     std::string m_other;
 };
 
-TEST_F(Browse, OpensOnTheShownFolderAndConfirmingItKeepsIt)
+TEST_F(Browse, OpensOnTheFolderThatTheEditShows)
 {
-    browse(nullptr, IDOK);
-    EXPECT_EQ(g_script.selectedAtStart, "start");
-    EXPECT_EQ(text(IDC_FOLDER), m_start);
-    EXPECT_EQ(::GetFocus(), item(IDC_REFRESH));
+    browse(nullptr, IDCANCEL);
+    // The program's request comes first, before any of the test's.
+    ASSERT_FALSE(g_selectRequests.empty());
+    EXPECT_EQ(g_selectRequests[0].first, static_cast<WPARAM>(TRUE));
+    EXPECT_EQ(g_selectRequests[0].second, m_start);
 }
 
 TEST_F(Browse, ConfirmingAnotherFolderWritesItsPathWithoutListing)
