@@ -143,3 +143,14 @@ int logParseMessage(LogMessage* msg, LogFile* f, int index)
     std::memset(msg, 0, sizeof *msg);
     return -1;
 }
+
+int logReadTitle(LogMessage* msg, LogFile* f, const char* path)
+{
+    if (logOpen(f, path) != 0) {
+        return -1;
+    }
+    if (logIndexNext(f) != 0) {
+        return -1;
+    }
+    return logParseMessage(msg, f, 0);
+}

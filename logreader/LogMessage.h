@@ -50,3 +50,9 @@ int logGetField(char* buf, int limit, LogFile* f);
 // Loads indexed line `index` of `f` and parses it into `msg`. 0 when the
 // message is accepted; -1 when it is refused, `msg` then being all zero.
 int logParseMessage(LogMessage* msg, LogFile* f, int index);
+
+// The title of the log at `path`: opens it with `f`, indexes its first line
+// and parses it into `msg`. 0 when all three succeed, the title then being
+// in msg->title (possibly empty); -1 when any of them fails. `f` stays open
+// on the log, as after any open.
+int logReadTitle(LogMessage* msg, LogFile* f, const char* path);

@@ -4,6 +4,7 @@
 #include "MainDlg.h"
 
 #include "DeviceLink.h"
+#include "EscapeKey.h"
 #include "DeviceName.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
@@ -18,19 +19,6 @@ const char* const kNoSelection = "スレッドが選択されていません。"
 const char* const kEscQuestion = "[Esc]キーが押されました。\nコピーを中断しますか？";
 const char* const kNameClash =
     "コピー先のファイル名「%s」が重複しています。\n後のファイルで上書きされますが、コピーを続けますか？";
-
-// The title of the log at `path` into g_message.title: 0 when the reader
-// accepts the log's first message, -1 otherwise.
-int readTitle(const char* path)
-{
-    if (logOpen(&g_logFile, path) != 0) {
-        return -1;
-    }
-    if (logIndexNext(&g_logFile) != 0) {
-        return -1;
-    }
-    return logParseMessage(&g_message, &g_logFile, 0);
-}
 
 // Asks once for each device name that two or more of `paths` would share,
 // since the later log replaces the earlier one on the handheld. 0 when the
@@ -66,7 +54,7 @@ void CMainDlg::OnCopy()
     }
 
     // An Esc pressed before the command must not count.
-    GetAsyncKeyState(VK_ESCAPE);
+    escapePressed();
 
     SetBusy(TRUE);
     CopyToDevice();
@@ -95,7 +83,7 @@ int CMainDlg::CopyToDevice()
         for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
             const CString& path = m_selPaths.GetNext(pos);
 
-            if (GetAsyncKeyState(VK_ESCAPE) & 1) {
+            if (escapePressed()) {
                 if (AfxMessageBox(kEscQuestion, MB_YESNO | MB_ICONINFORMATION) != IDNO) {
                     result = -1;
                     break;
@@ -105,7 +93,7 @@ int CMainDlg::CopyToDevice()
             const CString deviceName = makeDeviceName(path, TRUE);
 
             const char* display = path;
-            if (readTitle(path) == 0) {
+            if (logReadTitle(&g_message, &g_logFile, path) == 0) {
                 display = g_message.title;
             }
             CString progress;

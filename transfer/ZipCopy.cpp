@@ -7,6 +7,7 @@
 #include "MainDlg.h"
 
 #include "DeviceLink.h"
+#include "EscapeKey.h"
 #include "DeviceName.h"
 #include "LogPacking.h"
 #include "common/PathParts.h"
@@ -33,19 +34,6 @@ const int kPackBufferSize = 16384;
 
 // Every read of every log goes through this one buffer.
 char g_packBuffer[kPackBufferSize];
-
-// The title of the log at `path` into g_message.title: 0 when the reader
-// accepts the log's first message, -1 otherwise.
-int readTitle(const char* path)
-{
-    if (logOpen(&g_logFile, path) != 0) {
-        return -1;
-    }
-    if (logIndexNext(&g_logFile) != 0) {
-        return -1;
-    }
-    return logParseMessage(&g_message, &g_logFile, 0);
-}
 
 int fail(const char* text)
 {
@@ -100,7 +88,7 @@ void CMainDlg::OnZipCopy()
     }
 
     // An Esc pressed before the command must not count.
-    GetAsyncKeyState(VK_ESCAPE);
+    escapePressed();
 
     SetBusy(TRUE);
     ZipCopyToDevice();
@@ -138,7 +126,7 @@ int CMainDlg::ZipCopyToDevice()
     for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
         const CString& path = m_selPaths.GetNext(pos);
 
-        if (GetAsyncKeyState(VK_ESCAPE) & 1) {
+        if (escapePressed()) {
             if (AfxMessageBox(kEscQuestion, MB_YESNO | MB_ICONINFORMATION) != IDNO) {
                 result = -1;
                 goto cleanup;
@@ -148,7 +136,7 @@ int CMainDlg::ZipCopyToDevice()
         const CString entryName = makeDeviceName(path, FALSE);
 
         const char* display = path;
-        if (readTitle(path) == 0) {
+        if (logReadTitle(&g_message, &g_logFile, path) == 0) {
             display = g_message.title;
         }
         text.Format("[Esc]で中断：『%s』を圧縮中...", display);

@@ -250,3 +250,19 @@ TEST_F(LogMessageTest, ParsesOtherIndexedLines)
     EXPECT_EQ(logParseMessage(&g_message, &g_logFile, 0), 0);
     EXPECT_STREQ(g_message.title, "first");
 }
+
+TEST_F(LogMessageTest, ReadTitleTakesTheFirstMessageOfALog)
+{
+    const std::string good = m_dir.write("good.dat", "n<>m<>d<>body<>\x83\x58\x83\x8c title\r\nsecond<>line\n");
+    const std::string empty = m_dir.write("empty.dat", "");
+    const std::string refused = m_dir.write("refused.dat", "no separators here\n");
+
+    ASSERT_EQ(logReadTitle(&g_message, &g_logFile, good.c_str()), 0);
+    EXPECT_STREQ(g_message.title, "\x83\x58\x83\x8c title");
+
+    EXPECT_EQ(logReadTitle(&g_message, &g_logFile, empty.c_str()), -1);
+    EXPECT_EQ(logReadTitle(&g_message, &g_logFile, refused.c_str()), -1);
+    EXPECT_STREQ(g_message.title, "");
+    EXPECT_EQ(logReadTitle(&g_message, &g_logFile, m_dir.pathOf("missing.dat").c_str()), -1);
+    EXPECT_EQ(g_logFile.file, nullptr);
+}
