@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -51,6 +53,38 @@ int readTitle(const char* path)
     }
     return logParseMessage(&g_message, &g_logFile, 0);
 }
+
+// The remembered selection (m_selPaths) as a hashed set, for the search of
+// every listed path in it: with thousands of logs and thousands of
+// remembered paths, walking the list for each row makes a refresh take
+// minutes. Equality is exact byte equality, as for the list itself. The set
+// is filled when the outermost ScanFolder begins (m_selPaths does not change
+// during a scan) and emptied when it ends.
+std::unordered_set<std::string> g_rememberedPaths;
+int g_scanDepth = 0;
+
+class ScanLevel {
+public:
+    explicit ScanLevel(const CStringList& selPaths)
+    {
+        if (g_scanDepth++ == 0) {
+            g_rememberedPaths.clear();
+            for (POSITION pos = selPaths.GetHeadPosition(); pos != nullptr;) {
+                g_rememberedPaths.insert(static_cast<const char*>(selPaths.GetNext(pos)));
+            }
+        }
+    }
+    ~ScanLevel()
+    {
+        if (--g_scanDepth == 0) {
+            g_rememberedPaths.clear();
+        }
+    }
+    ScanLevel(const ScanLevel&) = delete;
+    ScanLevel& operator=(const ScanLevel&) = delete;
+
+    static bool isRemembered(const char* path) { return g_rememberedPaths.count(path) != 0; }
+};
 
 } // namespace
 
@@ -91,6 +125,7 @@ void CMainDlg::OnRefresh()
 
 int CMainDlg::ScanFolder(const char* dir)
 {
+    const ScanLevel level(m_selPaths);
     int result = 0;
 
     CString title;
@@ -145,7 +180,7 @@ int CMainDlg::ScanFolder(const char* dir)
             break;
         }
         m_allPaths.AddTail(path);
-        if (m_selPaths.Find(path) != nullptr) {
+        if (ScanLevel::isRemembered(path)) {
             m_threadList.SetSel(index, TRUE);
         }
         m_threadList.UpdateWindow();

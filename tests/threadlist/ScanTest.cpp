@@ -392,6 +392,12 @@ TEST_F(ScanTest, RemembersSelectionByExactPathOnly)
     EXPECT_EQ(paths().size(), want.size());
     EXPECT_EQ(selectedRows(), wantSel);
     EXPECT_EQ(toVector(sel), remembered);
+
+    // Each refresh looks at the remembered paths as they are then.
+    sel.RemoveAll();
+    sel.AddTail((root + "\\UPPER.DAT").c_str());
+    refresh(root);
+    EXPECT_EQ(selectedRows(), std::vector<int>{rowOf("UPPER.DAT")});
 }
 
 struct ThousandCase {

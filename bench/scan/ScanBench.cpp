@@ -1,0 +1,152 @@
+// Refresh on the real dialog, timed.
+//
+//   scan_bench.exe FOLDER [--visible] [--selected N] [--reps R]
+//
+// Creates the main dialog from its template (with a settings file of its
+// own in the temporary folder) and runs the Refresh command on FOLDER R
+// times (default 3), answering every "carry on?" question with Yes. Before
+// the timed runs one hidden refresh lists the tree (and warms the file
+// cache), and N of its paths (default 100, spread evenly) become the
+// remembered selection. The timed runs have the dialog hidden, or shown
+// with --visible. Prints the rows listed and the fastest run in
+// milliseconds.
+#include "App.h"
+#include "MainDlg.h"
+
+#include <afxtest.h>
+#include <mbctype.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Reaches the dialog's path lists (a friend of CMainDlg).
+class MainDlgProbe {
+public:
+    static CStringList& allPaths(CMainDlg& d) { return d.m_allPaths; }
+    static CStringList& selPaths(CMainDlg& d) { return d.m_selPaths; }
+};
+
+namespace {
+
+double nowMs()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    _setmbcp(_MB_CP_ANSI);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: scan_bench FOLDER [--visible] [--selected N] [--reps R]\n");
+        return 2;
+    }
+    const char* folder = argv[1];
+    bool visible = false;
+    int selected = 100;
+    int reps = 3;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--visible") == 0) {
+            visible = true;
+        } else if (std::strcmp(argv[i], "--selected") == 0 && i + 1 < argc) {
+            selected = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+            reps = std::atoi(argv[++i]);
+        }
+    }
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::snprintf(g_iniPath, sizeof g_iniPath, "%sscan-bench-%lu.ini", temp,
+                  static_cast<unsigned long>(GetCurrentProcessId()));
+    DeleteFileA(g_iniPath);
+
+    int questions = 0;
+    int others = 0;
+    AfxSetMessageBoxHook([&](const char* /*text*/, UINT type) {
+        if ((type & MB_TYPEMASK) == MB_YESNO && (type & MB_ICONMASK) == MB_ICONQUESTION) {
+            ++questions;
+            return IDYES;
+        }
+        ++others;
+        return IDNO;
+    });
+
+    CMainDlg dlg;
+    if (!dlg.Create(IDD_MAIN)) {
+        std::fprintf(stderr, "scan_bench: the dialog could not be created\n");
+        return 1;
+    }
+    // The first listing runs hidden whatever is measured afterwards.
+    ::ShowWindow(dlg.m_hWnd, SW_HIDE);
+    pump();
+    dlg.SetDlgItemText(IDC_FOLDER, folder);
+
+    auto refresh = [&] {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REFRESH, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(dlg.GetDlgItem(IDC_REFRESH)->m_hWnd));
+    };
+
+    // First listing: warms the file cache and picks the remembered paths.
+    refresh();
+    CStringList& all = MainDlgProbe::allPaths(dlg);
+    CStringList& sel = MainDlgProbe::selPaths(dlg);
+    const int total = static_cast<int>(all.GetCount());
+    if (selected > 0 && total > 0) {
+        const int step = total / selected > 0 ? total / selected : 1;
+        int i = 0;
+        for (POSITION pos = all.GetHeadPosition(); pos != nullptr; ++i) {
+            const CString& path = all.GetNext(pos);
+            if (i % step == 0 && static_cast<int>(sel.GetCount()) < selected) {
+                sel.AddTail(path);
+            }
+        }
+    }
+    if (visible) {
+        ::ShowWindow(dlg.m_hWnd, SW_SHOW);
+    }
+    pump();
+
+    double best = 0;
+    int rows = 0;
+    for (int r = 0; r < reps; ++r) {
+        questions = 0;
+        const double start = nowMs();
+        refresh();
+        const double ms = nowMs() - start;
+        rows = static_cast<int>(::SendMessageA(::GetDlgItem(dlg.m_hWnd, IDC_THREADLIST), LB_GETCOUNT, 0, 0));
+        if (r == 0 || ms < best) {
+            best = ms;
+        }
+        pump();
+    }
+    const int selectedRows =
+        static_cast<int>(::SendMessageA(::GetDlgItem(dlg.m_hWnd, IDC_THREADLIST), LB_GETSELCOUNT, 0, 0));
+
+    ::DestroyWindow(dlg.m_hWnd);
+    pump();
+    AfxSetMessageBoxHook(nullptr);
+    DeleteFileA(g_iniPath);
+
+    std::printf("rows %d selected %d questions %d other-boxes %d %s ms %.1f\n", rows, selectedRows, questions,
+                others, visible ? "visible" : "hidden", best);
+    return others == 0 ? 0 : 1;
+}
