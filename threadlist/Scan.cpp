@@ -183,7 +183,12 @@ int CMainDlg::ScanFolder(const char* dir)
         if (ScanLevel::isRemembered(path)) {
             m_threadList.SetSel(index, TRUE);
         }
-        m_threadList.UpdateWindow();
+        // Show the new row now. A hidden list has nothing to paint, and some
+        // platforms (Wine) still spend a round trip to their window server
+        // on every call, which across thousands of rows adds up.
+        if (::IsWindowVisible(m_threadList.m_hWnd)) {
+            m_threadList.UpdateWindow();
+        }
 
         if ((index + 1) % kQuestionInterval == 0) {
             CString question;
