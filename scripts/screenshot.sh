@@ -8,6 +8,9 @@
 # BUILD_DIR is the top build folder (the Windows tree is BUILD_DIR/win). The
 # program runs from a scratch copy so that no settings file is left in the
 # build tree. The PNG is cropped to the dialog unless CROP=0.
+# With MIRERO_INI=FILE the program starts with FILE as its settings file
+# (copied); SETTLE=SECONDS (default 1.5) is the wait after the dialog
+# appears, for a first listing to finish.
 set -euo pipefail
 
 build=${1:?usage: screenshot.sh BUILD_DIR [OUT.png]}
@@ -26,6 +29,7 @@ work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$exe" "$work/"
 cp "$(dirname "$exe")"/*.dll "$work/" 2>/dev/null || true
+if [ -n "${MIRERO_INI:-}" ]; then cp "$MIRERO_INI" "$work/mirero.ini"; fi
 
 (cd "$work" && exec env LC_ALL=$MIRERO_LOCALE wine mirero.exe) >/dev/null 2>&1 &
 pid=$!
@@ -40,7 +44,7 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 [ -n "$geometry" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
-sleep 1.5
+sleep "${SETTLE:-1.5}"
 
 import -window root "$out"
 if [ "${CROP:-1}" != 0 ]; then
