@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,11 @@ struct ThousandCase {
     int questions;
 };
 
+void PrintTo(const ThousandCase& c, std::ostream* os)
+{
+    *os << c.tree << (c.answer == IDYES ? ", Yes" : ", No");
+}
+
 class ThousandQuestion : public ScanTest, public ::testing::WithParamInterface<ThousandCase> {};
 
 TEST_P(ThousandQuestion, AskedOnceAtTheThousandthRow)
@@ -433,7 +439,10 @@ TEST_P(ThousandQuestion, AskedOnceAtTheThousandthRow)
 INSTANTIATE_TEST_SUITE_P(Trees, ThousandQuestion,
                          ::testing::Values(ThousandCase{"many999", IDYES, 999, 0},
                                            ThousandCase{"many1000", IDNO, 1000, 1},
-                                           ThousandCase{"many1000", IDYES, 1000, 1}));
+                                           ThousandCase{"many1000", IDYES, 1000, 1}),
+                         [](const ::testing::TestParamInfo<ThousandCase>& p) {
+                             return std::string(p.param.tree) + (p.param.answer == IDYES ? "_Yes" : "_No");
+                         });
 
 TEST_F(ScanTest, RefusedRowStopsTheSearchAndKeepsTheRowsSoFar)
 {
