@@ -11,6 +11,8 @@
 // link that leads back to one of its parents.
 #include "MainDlg.h"
 
+#include "EscapeKey.h"
+
 #include "common/PathParts.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
@@ -98,7 +100,7 @@ void CMainDlg::OnRefresh()
     m_folderEdit.GetWindowText(folder);
 
     // An Esc pressed before the refresh must not count.
-    GetAsyncKeyState(VK_ESCAPE);
+    escapePressed();
 
     SetBusy(TRUE);
     ScanFolder(folder);
@@ -143,7 +145,7 @@ int CMainDlg::ScanFolder(const char* dir)
     }
 
     do {
-        if (GetAsyncKeyState(VK_ESCAPE) & 1) {
+        if (escapePressed()) {
             if (AfxMessageBox(kEscQuestion, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
                 result = -1;
                 break;

@@ -515,6 +515,41 @@ TEST_F(ScanTest, EscIsPolledBeforeEveryEntry)
     EXPECT_TRUE(isOpen());
 }
 
+bool escapeQueued()
+{
+    MSG msg;
+    return ::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && msg.wParam == VK_ESCAPE;
+}
+
+// A real message box would take the press's queued key as its answer before
+// the user saw it; the poll takes it out of the queue first.
+TEST_F(ScanTest, QuestionFindsNoQueuedEscape)
+{
+    bool queued = false;
+    Spy::s_onAdded = [&](LRESULT index) {
+        if (index != 0) {
+            return;
+        }
+        pressEsc();
+        for (int i = 0; i < 100 && !queued; ++i) {
+            queued = escapeQueued();
+            if (!queued) {
+                ::Sleep(10);
+            }
+        }
+    };
+    std::vector<bool> queuedAtQuestion;
+    m_answer = [&](const Box&) {
+        queuedAtQuestion.push_back(escapeQueued());
+        return IDYES;
+    };
+    refresh(tree("basic"));
+
+    ASSERT_TRUE(queued) << "the key press did not reach the dialog's thread";
+    EXPECT_EQ(queuedAtQuestion, std::vector<bool>{false});
+    EXPECT_EQ(rowCount(), 1);
+}
+
 TEST_F(ScanTest, YesBeforeTheFirstLogEndsWithTheEmptyListWarning)
 {
     bool pressed = false;
