@@ -43,19 +43,6 @@ bool hasLogExtension(const char* path)
     return _strcmpi(parts.ext, ".dat") == 0;
 }
 
-// The title of the log at `path` into g_message.title: 0 when the reader
-// accepts the log's first message, -1 otherwise.
-int readTitle(const char* path)
-{
-    if (logOpen(&g_logFile, path) != 0) {
-        return -1;
-    }
-    if (logIndexNext(&g_logFile) != 0) {
-        return -1;
-    }
-    return logParseMessage(&g_message, &g_logFile, 0);
-}
-
 // The remembered selection (m_selPaths) as a hashed set, for the search of
 // every listed path in it: with thousands of logs and thousands of
 // remembered paths, walking the list for each row makes a refresh take
@@ -168,7 +155,7 @@ int CMainDlg::ScanFolder(const char* dir)
             continue;
         }
 
-        if (!hasLogExtension(path) || readTitle(path) != 0) {
+        if (!hasLogExtension(path) || logReadTitle(&g_message, &g_logFile, path) != 0) {
             continue;
         }
         if (g_message.title[0] == '\0') {
