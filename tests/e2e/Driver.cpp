@@ -459,28 +459,10 @@ void pressKey(WORD vk) {
     SendInput(1, &in[1], sizeof(INPUT));
 }
 
-void pressKeyElsewhere(WORD vk) {
-    HWND own = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE,
-                               0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetForegroundWindow(own);
-    SetFocus(own);
-    waitFor(2000, [&] {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-        return GetForegroundWindow() == own;
-    });
-    pressKey(vk);
-    // Take the key's messages off the driver's own queue.
-    bool released = false;
-    waitFor(2000, [&] {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_KEYUP && m.wParam == vk) released = true;
-            DispatchMessageA(&m);
-        }
-        return released;
-    });
-    DestroyWindow(own);
+void pumpOwnMessages(DWORD ms) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 }
 
 // --- message boxes -------------------------------------------------------

@@ -73,14 +73,20 @@ std::vector<HWND> topDialogs(DWORD pid);
 // Waits for a visible top-level dialog of pid with this caption.
 HWND waitDialog(DWORD pid, const std::string& caption, DWORD ms);
 
-// Polls cond every 20 ms until it holds or ms have passed.
+// Handles what reached the driver's own thread meanwhile. The program may
+// send the driver's windows messages (activation, after a key was pressed
+// with a driver window in front) and waits until they are answered.
+void pumpOwnMessages(DWORD ms);
+
+// Polls cond every 20 ms until it holds or ms have passed, answering the
+// driver's own messages in between.
 template <class Cond>
 bool waitFor(DWORD ms, Cond cond) {
     DWORD start = GetTickCount();
     for (;;) {
         if (cond()) return true;
         if (GetTickCount() - start >= ms) return cond();
-        Sleep(20);
+        pumpOwnMessages(20);
     }
 }
 
@@ -158,12 +164,6 @@ private:
 // Presses and releases a key with real input events.
 void pressKey(WORD vk);
 
-// The same, with a small window of the driver's own in front, so that the
-// key's messages come to the driver and the program learns of the key only
-// by polling the key's state. Wine's message box takes Esc as Cancel even
-// without a Cancel button, so an Esc left in a busy program's queue would
-// answer the program's own Yes/No question before anyone sees it.
-void pressKeyElsewhere(WORD vk);
 
 // --- message boxes -------------------------------------------------------
 

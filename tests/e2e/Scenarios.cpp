@@ -517,7 +517,12 @@ TEST_F(E2E, EscDuringLongCompressedCopy) {
     for (int id : {kBrowse, kRefresh, kSelectAll, kDeselectAll, kCopy, kZipCopy, kClose}) {
         EXPECT_FALSE(w.enabled(id)) << "button " << id << " is usable while packing";
     }
-    pressKeyElsewhere(VK_ESCAPE);
+    // The user presses Esc on the busy window itself. The key's messages
+    // wait in the program's queue meanwhile; the question must still come
+    // up and wait for an answer (Wine's Yes/No box would take a queued Esc
+    // as Cancel).
+    ASSERT_EQ(GetForegroundWindow(), w.hwnd()) << "the dialog is not in front; " << w.describe();
+    pressKey(VK_ESCAPE);
 
     MessageBoxView box;
     bool asked = false;
