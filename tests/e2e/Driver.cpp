@@ -362,6 +362,11 @@ bool MainWindow::idle() const {
     return exists() && title() == kAppTitle && enabled(kCloseId) && responds(hwnd_, 500);
 }
 
+int MainWindow::focusSettlingOn(int id, DWORD ms) const {
+    waitFor(ms, [&] { return focus() == id; });
+    return focus();
+}
+
 bool MainWindow::waitIdle(DWORD ms) const {
     return waitFor(ms, [&] { return idle(); });
 }

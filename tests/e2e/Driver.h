@@ -118,6 +118,10 @@ public:
     std::string text(int id) const { return windowText(item(id)); }
     bool enabled(int id) const { return IsWindowEnabled(item(id)) != FALSE; }
     int focus() const { return focusedId(tid_); }
+    // The focused control once it is `id`, or whatever has the focus after
+    // ms: a command moves the focus as its last step, just after the dialog
+    // looks idle again.
+    int focusSettlingOn(int id, DWORD ms = 3000) const;
 
     std::vector<std::string> rows() const;
     std::vector<int> selectedRows() const;

@@ -331,7 +331,7 @@ TEST_F(E2E, FirstStartWithoutSettings) {
     EXPECT_EQ(w.text(kFolder), "") << w.describe();
     EXPECT_EQ(w.text(kZipName), "2chlog") << w.describe();
     EXPECT_EQ(w.rowCount(), 0) << w.describe();
-    EXPECT_EQ(w.focus(), kBrowse) << "expected the focus on Browse; " << w.describe();
+    EXPECT_EQ(w.focusSettlingOn(kBrowse), kBrowse) << "expected the focus on Browse; " << w.describe();
     for (int id : {kBrowse, kRefresh, kClose}) EXPECT_TRUE(w.enabled(id)) << id << ": " << w.describe();
     for (int id : {kSelectAll, kDeselectAll, kCopy, kZipCopy}) {
         EXPECT_FALSE(w.enabled(id)) << id << ": " << w.describe();
@@ -371,7 +371,7 @@ TEST_F(E2E, StartWithRememberedFolderAndSelection) {
         << w.describe();
     EXPECT_EQ(w.text(kFolder), logs_) << w.describe();
     EXPECT_EQ(w.text(kZipName), "mylog") << w.describe();
-    EXPECT_EQ(w.focus(), kList) << "expected the focus on the list; " << w.describe();
+    EXPECT_EQ(w.focusSettlingOn(kList), kList) << "expected the focus on the list; " << w.describe();
     for (int id : {kBrowse, kRefresh, kSelectAll, kDeselectAll, kCopy, kZipCopy, kClose}) {
         EXPECT_TRUE(w.enabled(id)) << id << ": " << w.describe();
     }
@@ -390,7 +390,7 @@ TEST_F(E2E, StartWithRememberedFolderAndSelection) {
     EXPECT_TRUE(w.selectedRows().empty()) << w.describe();
     EXPECT_TRUE(w.enabled(kSelectAll)) << w.describe();
     EXPECT_FALSE(w.enabled(kDeselectAll) || w.enabled(kCopy) || w.enabled(kZipCopy)) << w.describe();
-    EXPECT_EQ(w.focus(), kList) << w.describe();
+    EXPECT_EQ(w.focusSettlingOn(kList), kList) << w.describe();
 
     close(w, first_);
 }
@@ -417,7 +417,7 @@ TEST_F(E2E, CompressedCopyOfTwoLogs) {
     EXPECT_TRUE(w.waitIdle(5000)) << w.describe();
     EXPECT_EQ(w.title(), kTitle);
     EXPECT_EQ(w.text(kZipName), "2chlog") << w.describe();
-    EXPECT_EQ(w.focus(), kList) << w.describe();
+    EXPECT_EQ(w.focusSettlingOn(kList), kList) << w.describe();
 
     FlashImage img = readImage();
     ASSERT_EQ(img.files.size(), 1u) << "expected 2chlog.zip alone on the handheld, found " << img.names();
@@ -470,7 +470,7 @@ TEST_F(E2E, PlainCopyOfThreeLogs) {
     std::vector<MessageBoxView> boxes = press(w, kCopy);
     EXPECT_TRUE(boxes.empty()) << "expected a silent copy, got " << describe(boxes);
     EXPECT_TRUE(w.waitIdle(5000)) << w.describe();
-    EXPECT_EQ(w.focus(), kList) << w.describe();
+    EXPECT_EQ(w.focusSettlingOn(kList), kList) << w.describe();
 
     FlashImage img = readImage();
     EXPECT_EQ(img.files.size(), 3u) << img.names();
@@ -551,7 +551,7 @@ TEST_F(E2E, EscDuringLongCompressedCopy) {
     EXPECT_EQ(calls.find("ismInit"), std::string::npos) << "no connection was expected: " << calls;
     EXPECT_EQ(calls, "ismExit 0\n") << calls;
     EXPECT_EQ(w.text(kZipName), "2chlog") << w.describe();
-    EXPECT_EQ(w.focus(), kList) << w.describe();
+    EXPECT_EQ(w.focusSettlingOn(kList), kList) << w.describe();
     close(w, first_);
 }
 
@@ -585,7 +585,7 @@ TEST_F(E2E, FullDevice) {
     EXPECT_EQ(boxes[0].caption, kBoxCaption) << boxes[0].describe();
     EXPECT_TRUE(boxes[0].hasButton(IDOK) && boxes[0].buttons.size() == 1) << boxes[0].describe();
     EXPECT_TRUE(w.waitIdle(5000)) << w.describe();
-    EXPECT_EQ(w.focus(), kList) << w.describe();
+    EXPECT_EQ(w.focusSettlingOn(kList), kList) << w.describe();
 
     // The rows are copied in list order: the first two fit, the third not.
     FlashImage img = readImage();
