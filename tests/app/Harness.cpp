@@ -4,15 +4,6 @@
 
 namespace apptest {
 
-std::vector<std::string> toVector(const CStringList& list)
-{
-    std::vector<std::string> out;
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        out.emplace_back(static_cast<const char*>(list.GetNext(pos)));
-    }
-    return out;
-}
-
 ScratchDir::ScratchDir()
 {
     static int s_serial = 0;
@@ -29,62 +20,6 @@ ScratchDir::ScratchDir()
 ScratchDir::~ScratchDir()
 {
     removeTree(m_path);
-}
-
-bool writeFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-bool readFile(const std::string& path, std::string* bytes)
-{
-    bytes->clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return false;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        bytes->append(buf, n);
-    }
-    std::fclose(f);
-    return true;
-}
-
-bool fileExists(const std::string& path)
-{
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void removeTree(const std::string& path)
-{
-    const DWORD attr = ::GetFileAttributesA(path.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES) {
-        return;
-    }
-    if ((attr & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(path.c_str());
-        return;
-    }
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((path + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = fd.cFileName;
-            if (name != "." && name != "..") {
-                removeTree(path + "\\" + name);
-            }
-        } while (::FindNextFileA(h, &fd));
-        ::FindClose(h);
-    }
-    ::RemoveDirectoryA(path.c_str());
 }
 
 void DialogTest::SetUp()

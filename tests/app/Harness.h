@@ -8,6 +8,8 @@
 
 #include <afxtest.h>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,8 +36,11 @@ public:
 
 namespace apptest {
 
-// The texts of a list, in order.
-std::vector<std::string> toVector(const CStringList& list);
+using testfiles::fileExists;
+using testfiles::readFile;
+using testfiles::removeTree;
+using testfiles::toVector;
+using testfiles::writeFile;
 
 // A folder of its own under the temporary folder, removed with everything in
 // it when the object goes.
@@ -53,11 +58,6 @@ private:
     std::string m_path;
 };
 
-// Whole-file helpers (bytes, no conversion).
-bool writeFile(const std::string& path, const std::string& bytes);
-bool readFile(const std::string& path, std::string* bytes);
-bool fileExists(const std::string& path);
-void removeTree(const std::string& path);
 
 // A message box that the program asked for.
 struct Box {

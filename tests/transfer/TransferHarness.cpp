@@ -10,93 +10,12 @@
 
 namespace transfertest {
 
-bool writeFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-bool readFile(const std::string& path, std::string* bytes)
-{
-    bytes->clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return false;
-    }
-    char buf[16384];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        bytes->append(buf, n);
-    }
-    std::fclose(f);
-    return true;
-}
-
-bool fileExists(const std::string& path)
-{
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::string besideTest(const std::string& name)
 {
     char exe[MAX_PATH];
     const DWORD n = ::GetModuleFileNameA(nullptr, exe, sizeof exe);
     std::string path(exe, n);
     return path.substr(0, path.rfind('\\') + 1) + name;
-}
-
-bool makeFolder(const std::string& path)
-{
-    return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
-}
-
-std::vector<std::string> listFolder(const std::string& dir)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        const std::string name = fd.cFileName;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    } while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void removeTree(const std::string& path)
-{
-    const DWORD attr = ::GetFileAttributesA(path.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES) {
-        return;
-    }
-    if ((attr & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(path.c_str());
-        return;
-    }
-    for (const std::string& name : listFolder(path)) {
-        removeTree(path + "\\" + name);
-    }
-    ::RemoveDirectoryA(path.c_str());
-}
-
-std::vector<std::string> toVector(const CStringList& list)
-{
-    std::vector<std::string> out;
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        out.emplace_back(static_cast<const char*>(list.GetNext(pos)));
-    }
-    return out;
 }
 
 std::string logText(const std::string& title, const std::string& body)

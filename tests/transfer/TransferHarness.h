@@ -15,6 +15,8 @@
 
 #include <afxtest.h>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -38,21 +40,18 @@ public:
 
 namespace transfertest {
 
-bool writeFile(const std::string& path, const std::string& bytes);
-bool readFile(const std::string& path, std::string* bytes);
-bool fileExists(const std::string& path);
-void removeTree(const std::string& path);
-bool makeFolder(const std::string& path);
+using testfiles::fileExists;
+using testfiles::listFolder;
+using testfiles::makeFolder;
+using testfiles::readFile;
+using testfiles::removeTree;
+using testfiles::toVector;
+using testfiles::writeFile;
+
 // A file made by the build beside the test program. Wine here can read a
 // file whose name has Japanese characters but not create one, so such logs
 // are made by the build.
 std::string besideTest(const std::string& name);
-// Names in a folder, "." and ".." left out, sorted.
-std::vector<std::string> listFolder(const std::string& dir);
-
-// The texts of a list, in order.
-std::vector<std::string> toVector(const CStringList& list);
-
 // A log whose first line the reader accepts, titled `title`, then `body`.
 std::string logText(const std::string& title, const std::string& body = "");
 
