@@ -19,9 +19,16 @@ cmake --build "$build"
 # The Windows tests press keys and look at window focus: they get a display
 # of their own, never the user's desktop.
 unset DISPLAY
-export WINEPREFIX="$build/win/wineprefix"
 source "$root/scripts/wine-env.sh"
-trap mirero_wine_stop EXIT
+# Every prefix of the Windows tree (the tests' and the end-to-end tests')
+# has its own display and wine server; none outlives the run.
+stop_all() {
+  for WINEPREFIX in "$build"/win/*prefix; do
+    [ -d "$WINEPREFIX" ] && mirero_wine_stop
+  done
+}
+trap stop_all EXIT
+export WINEPREFIX="$build/win/wineprefix"
 
 export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure "$@"
