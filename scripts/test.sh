@@ -31,4 +31,4 @@ trap stop_all EXIT
 export WINEPREFIX="$build/win/wineprefix"
 
 export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure "$@"
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error "$@"
