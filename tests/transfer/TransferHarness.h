@@ -15,6 +15,7 @@
 
 #include <afxtest.h>
 
+#include "MainDlgProbe.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Reaches the dialog's protected members (declared a friend of CMainDlg).
-class MainDlgProbe {
-public:
-    static CStringList& selPaths(CMainDlg& d) { return d.m_selPaths; }
-    static CListBox& threadList(CMainDlg& d) { return d.m_threadList; }
-    static void updateButtons(CMainDlg& d) { d.UpdateButtons(); }
-    // A row as the scan makes it: the title into the list, the path behind.
-    static void addRow(CMainDlg& d, const char* title, const char* path)
-    {
-        d.m_threadList.AddString(title);
-        d.m_allPaths.AddTail(path);
-    }
-};
 
 namespace transfertest {
 
