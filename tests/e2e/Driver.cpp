@@ -363,7 +363,26 @@ bool MainWindow::idle() const {
 }
 
 int MainWindow::focusSettlingOn(int id, DWORD ms) const {
-    waitFor(ms, [&] { return focus() == id; });
+    if (waitFor(ms, [&] { return focus() == id; })) return id;
+    // Without a window manager, Wine can take the activation away from
+    // the whole program when the X server reports a focus change late (a
+    // message box that was answered before its own focus event came back
+    // is taken for another application): the dialog then sits inactive,
+    // with its focus kept aside by the dialog manager. Bring it forward
+    // and read the focus it gives back.
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    if (GetGUIThreadInfo(tid_, &gti) && gti.hwndActive == nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+        DWORD program = 0;
+        GetWindowThreadProcessId(hwnd_, &program);
+        if (owner != program) {
+            std::fprintf(stderr, "note: the dialog had lost the activation to Wine; bringing it forward\n");
+            SetForegroundWindow(hwnd_);
+            waitFor(ms, [&] { return focus() == id; });
+        }
+    }
     return focus();
 }
 
@@ -400,6 +419,15 @@ std::string MainWindow::describe() const {
         }
     }
     s += "}, focus " + std::to_string(focus());
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    if (GetGUIThreadInfo(tid_, &gti)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, ", active window %p (dialog %p), foreground %p",
+                      static_cast<void*>(gti.hwndActive), static_cast<void*>(hwnd_),
+                      static_cast<void*>(GetForegroundWindow()));
+        s += buf;
+    }
     return s;
 }
 
