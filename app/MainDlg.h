@@ -6,6 +6,7 @@
 //   app/Settings.cpp         loading (from OnInitDialog) and saving (OnDestroy)
 //   threadlist/Scan.cpp      OnRefresh, ScanFolder
 //   threadlist/Selection.cpp CollectSelection, UpdateButtons and the list buttons
+//   transfer/CopyCommand.cpp RunCopyCommand, around both copies
 //   transfer/PlainCopy.cpp   OnCopy, CopyToDevice
 //   transfer/ZipCopy.cpp     OnZipCopy, ZipCopyToDevice
 #pragma once
@@ -45,6 +46,7 @@ protected:
     int ScanFolder(const char* dir);
 
     // Copies to the handheld
+    void RunCopyCommand(int (CMainDlg::*copy)());
     int CopyToDevice();
     int ZipCopyToDevice();
 

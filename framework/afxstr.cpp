@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <new>
 
 namespace {
@@ -198,12 +199,8 @@ void CString::Append(const char* text, int length)
         std::memcpy(copy.m_pData + m_nLength, text, static_cast<std::size_t>(length));
         copy.m_nLength = m_nLength + length;
         copy.m_pData[copy.m_nLength] = '\0';
-        char* data = copy.m_pData;
-        copy.m_pData = m_pData;
-        m_pData = data;
-        const int capacity = copy.m_nCapacity;
-        copy.m_nCapacity = m_nCapacity;
-        m_nCapacity = capacity;
+        std::swap(m_pData, copy.m_pData);
+        std::swap(m_nCapacity, copy.m_nCapacity);
         m_nLength += length;
         return;
     }
@@ -227,12 +224,8 @@ void CString::Assign(const char* text, int length)
         std::memcpy(fresh.m_pData, text, static_cast<std::size_t>(length));
         fresh.m_pData[length] = '\0';
         fresh.m_nLength = length;
-        char* data = fresh.m_pData;
-        fresh.m_pData = m_pData;
-        m_pData = data;
-        const int capacity = fresh.m_nCapacity;
-        fresh.m_nCapacity = m_nCapacity;
-        m_nCapacity = capacity;
+        std::swap(m_pData, fresh.m_pData);
+        std::swap(m_nCapacity, fresh.m_nCapacity);
         m_nLength = length;
         return;
     }

@@ -15,7 +15,6 @@
 
 namespace {
 
-const char* const kNoSelection = "スレッドが選択されていません。";
 const char* const kEscQuestion = "[Esc]キーが押されました。\nコピーを中断しますか？";
 const char* const kNameClash =
     "コピー先のファイル名「%s」が重複しています。\n後のファイルで上書きされますが、コピーを続けますか？";
@@ -46,21 +45,7 @@ int confirmNameClashes(const CStringList& paths)
 
 void CMainDlg::OnCopy()
 {
-    CollectSelection();
-    if (m_selPaths.IsEmpty()) {
-        AfxMessageBox(kNoSelection, MB_ICONWARNING);
-        GetDlgItem(IDC_THREADLIST)->SetFocus();
-        return;
-    }
-
-    // An Esc pressed before the command must not count.
-    escapePressed();
-
-    SetBusy(TRUE);
-    CopyToDevice();
-    SetBusy(FALSE);
-
-    GetDlgItem(IDC_THREADLIST)->SetFocus();
+    RunCopyCommand(&CMainDlg::CopyToDevice);
 }
 
 int CMainDlg::CopyToDevice()

@@ -19,7 +19,6 @@
 
 namespace {
 
-const char* const kNoSelection = "スレッドが選択されていません。";
 const char* const kEscQuestion = "[Esc]キーが押されました。\n圧縮を中断しますか？";
 const char* const kNoWorkFile = "作業用ファイルの作成に失敗しました。";
 const char* const kNoArchive = "圧縮ファイルの作成に失敗しました。";
@@ -80,21 +79,7 @@ int packLog(zipFile archive, const char* entryName, const char* path)
 
 void CMainDlg::OnZipCopy()
 {
-    CollectSelection();
-    if (m_selPaths.IsEmpty()) {
-        AfxMessageBox(kNoSelection, MB_ICONWARNING);
-        GetDlgItem(IDC_THREADLIST)->SetFocus();
-        return;
-    }
-
-    // An Esc pressed before the command must not count.
-    escapePressed();
-
-    SetBusy(TRUE);
-    ZipCopyToDevice();
-    SetBusy(FALSE);
-
-    GetDlgItem(IDC_THREADLIST)->SetFocus();
+    RunCopyCommand(&CMainDlg::ZipCopyToDevice);
 }
 
 int CMainDlg::ZipCopyToDevice()

@@ -306,11 +306,23 @@ bool responds(HWND hwnd, DWORD ms) {
     return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &r) != 0;
 }
 
-int focusedId(DWORD tid) {
+namespace {
+
+// The thread's active and focused windows; all null if it cannot be read.
+GUITHREADINFO guiThreadInfo(DWORD tid) {
     GUITHREADINFO gti{};
     gti.cbSize = sizeof gti;
-    if (!GetGUIThreadInfo(tid, &gti) || !gti.hwndFocus) return 0;
-    return GetDlgCtrlID(gti.hwndFocus);
+    if (!GetGUIThreadInfo(tid, &gti)) {
+        gti = GUITHREADINFO{};
+    }
+    return gti;
+}
+
+}  // namespace
+
+int focusedId(DWORD tid) {
+    HWND focus = guiThreadInfo(tid).hwndFocus;
+    return focus ? GetDlgCtrlID(focus) : 0;
 }
 
 // --- the main dialog ------------------------------------------------------
@@ -370,9 +382,7 @@ int MainWindow::focusSettlingOn(int id, DWORD ms) const {
     // is taken for another application): the dialog then sits inactive,
     // with its focus kept aside by the dialog manager. Bring it forward
     // and read the focus it gives back.
-    GUITHREADINFO gti{};
-    gti.cbSize = sizeof gti;
-    if (GetGUIThreadInfo(tid_, &gti) && gti.hwndActive == nullptr) {
+    if (guiThreadInfo(tid_).hwndActive == nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(GetForegroundWindow(), &owner);
         DWORD program = 0;
@@ -419,15 +429,11 @@ std::string MainWindow::describe() const {
         }
     }
     s += "}, focus " + std::to_string(focus());
-    GUITHREADINFO gti{};
-    gti.cbSize = sizeof gti;
-    if (GetGUIThreadInfo(tid_, &gti)) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, ", active window %p (dialog %p), foreground %p",
-                      static_cast<void*>(gti.hwndActive), static_cast<void*>(hwnd_),
-                      static_cast<void*>(GetForegroundWindow()));
-        s += buf;
-    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, ", active window %p (dialog %p), foreground %p",
+                  static_cast<void*>(guiThreadInfo(tid_).hwndActive), static_cast<void*>(hwnd_),
+                  static_cast<void*>(GetForegroundWindow()));
+    s += buf;
     return s;
 }
 

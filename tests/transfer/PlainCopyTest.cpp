@@ -85,11 +85,15 @@ TEST_F(PlainCopyTest, LogWithoutReadableTitleIsCopiedShowingItsPath)
     expectOnDevice("untitled.dat", untitled);
 }
 
-TEST_F(PlainCopyTest, NothingSelectedWarnsAndNeverTouchesTheLibrary)
+// Both copy commands, with nothing selected.
+class NothingSelected : public transfertest::TransferTest,
+                        public ::testing::WithParamInterface<int> {};
+
+TEST_P(NothingSelected, WarnsAndNeverTouchesTheLibrary)
 {
     MainDlgProbe::addRow(*m_dlg, "not selected", addLog("1.dat", logText("t")).c_str());
 
-    click(IDC_COPY);
+    click(GetParam());
 
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, "スレッドが選択されていません。");
@@ -98,6 +102,11 @@ TEST_F(PlainCopyTest, NothingSelectedWarnsAndNeverTouchesTheLibrary)
     EXPECT_TRUE(m_titles.empty());
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyCommands, NothingSelected, ::testing::Values(IDC_COPY, IDC_ZIPCOPY),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == IDC_COPY ? "Copy" : "ZipCopy");
+                         });
 
 TEST_F(PlainCopyTest, NoConnectionWritesNothingAndStillClosesOnce)
 {

@@ -262,19 +262,6 @@ TEST_F(ZipCopyTest, EntryNameKeepsCapitalsAndDoubleByteCharacters)
     EXPECT_EQ(entries[0].data, bytes);
 }
 
-TEST_F(ZipCopyTest, NothingSelectedWarnsAndNeverTouchesTheLibrary)
-{
-    MainDlgProbe::addRow(*m_dlg, "not selected", addLog("1.dat", logText("t")).c_str());
-
-    click(IDC_ZIPCOPY);
-
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, "スレッドが選択されていません。");
-    EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
-    EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
-}
-
 TEST_F(ZipCopyTest, EscAnsweredYesWhilePackingLeavesTheHandheldAlone)
 {
     for (int i = 1; i <= 3; ++i) {
