@@ -1,6 +1,6 @@
 #include "EscapeKey.h"
 
-#include <windows.h>
+#include <afxwin.h>
 
 namespace {
 
@@ -30,4 +30,12 @@ bool escapePressed()
         PostMessageA(kept[i].hwnd, kept[i].message, kept[i].wParam, kept[i].lParam);
     }
     return true;
+}
+
+bool stopOnEscape(const char* question)
+{
+    if (!escapePressed()) {
+        return false;
+    }
+    return AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION) != IDNO;
 }

@@ -12,3 +12,12 @@
 // message box would take the queued Esc as its own answer (Wine's Yes/No box
 // does, as Cancel) before the user has seen it.
 bool escapePressed();
+
+// The poll before each item: true when the operation must stop there.
+//
+// When Esc was pressed since the previous poll, asks `question` (Yes/No,
+// information icon, Yes the default). Only No lets the operation go on:
+// Yes, any other answer (Wine's box ends with Cancel when Esc is pressed on
+// it) and a box that could not be shown all stop it. False when Esc was not
+// pressed.
+bool stopOnEscape(const char* question);

@@ -132,11 +132,9 @@ int CMainDlg::ScanFolder(const char* dir)
     }
 
     do {
-        if (escapePressed()) {
-            if (AfxMessageBox(kEscQuestion, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-                result = -1;
-                break;
-            }
+        if (stopOnEscape(kEscQuestion)) {
+            result = -1;
+            break;
         }
 
         char path[pathparts::MAX_PATH_LEN];

@@ -68,11 +68,9 @@ int CMainDlg::CopyToDevice()
         for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
             const CString& path = m_selPaths.GetNext(pos);
 
-            if (escapePressed()) {
-                if (AfxMessageBox(kEscQuestion, MB_YESNO | MB_ICONINFORMATION) != IDNO) {
-                    result = -1;
-                    break;
-                }
+            if (stopOnEscape(kEscQuestion)) {
+                result = -1;
+                break;
             }
 
             const CString deviceName = makeDeviceName(path, TRUE);

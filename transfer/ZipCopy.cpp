@@ -111,11 +111,9 @@ int CMainDlg::ZipCopyToDevice()
     for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
         const CString& path = m_selPaths.GetNext(pos);
 
-        if (escapePressed()) {
-            if (AfxMessageBox(kEscQuestion, MB_YESNO | MB_ICONINFORMATION) != IDNO) {
-                result = -1;
-                goto cleanup;
-            }
+        if (stopOnEscape(kEscQuestion)) {
+            result = -1;
+            goto cleanup;
         }
 
         const CString entryName = makeDeviceName(path, FALSE);
