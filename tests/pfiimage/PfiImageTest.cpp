@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -306,6 +310,64 @@ TEST(PfiImage, SavedImageReadsBackEqual)
     EXPECT_FALSE(pfi::saveImage("no-such-folder/x.pfi", img));
     std::remove(path.c_str());
 }
+
+#ifdef _WIN32
+
+struct ReadCall {
+    std::string path;
+    bool read = true;
+    bool loaded = true;
+    std::int64_t size = 0;
+};
+
+DWORD WINAPI readThread(void* arg)
+{
+    auto* call = static_cast<ReadCall*>(arg);
+    call->size = pfi::fileSize(call->path.c_str());
+    Bytes b;
+    call->read = pfi::readWholeFile(call->path.c_str(), &b, 1u << 20);
+    pfi::Image img;
+    call->loaded = pfi::loadImage(call->path.c_str(), &img);
+    return 0;
+}
+
+// A name that the system takes for a device (aux, com1, in any case, with
+// any extension, in any folder) opens the device, and a serial port's read
+// never returns: such a file is one that cannot be opened, even where a real
+// image of that name lies on the disk.
+TEST(PfiFile, NameOfADeviceIsNotRead)
+{
+    char full[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA(scratch("-dir").c_str(), sizeof full, full, nullptr), 0u);
+    const std::string dir = full;  // the literal form takes only full paths
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const Bytes image = pfi::Image::blank(pfi::FLASH_512K).bytes();
+    for (const char* name : {"aux.pfi", "COM1.PFI", "Aux", "com1.dat"}) {
+        const std::string path = dir + "\\" + name;
+        const std::string literal = "\\\\?\\" + path;  // judges no device names
+        HANDLE h = CreateFileA(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        DWORD wrote = 0;
+        WriteFile(h, image.data(), static_cast<DWORD>(image.size()), &wrote, nullptr);
+        CloseHandle(h);
+
+        auto* call = new ReadCall{path};  // left behind if it blocks
+        HANDLE t = CreateThread(nullptr, 0, readThread, call, 0, nullptr);
+        ASSERT_NE(t, nullptr);
+        const bool done = WaitForSingleObject(t, 20000) == WAIT_OBJECT_0;
+        CloseHandle(t);
+        ASSERT_TRUE(done) << name << ": the read blocked";
+        EXPECT_EQ(call->size, -1) << name;
+        EXPECT_FALSE(call->read) << name;
+        EXPECT_FALSE(call->loaded) << name;
+        delete call;
+        DeleteFileA(literal.c_str());
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+#endif
 
 // An image with two files of two sectors each: "a" in sectors 1-2, "b" in 3-4.
 Bytes twoFiles()
