@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -214,11 +215,26 @@ TEST_F(PieceIf, UnusableImageGivesNoConnection)
     badMark[40 + 0x28000 + 8] = 'X';
     Bytes badSignature = pfi::Image::blank(pfi::FLASH_512K).bytes();
     badSignature[3] = 'Q';
+    // A file "R1.BIN", an empty file that keeps a sector, bytes after the
+    // flash: none of them is an image the handheld could have written.
+    pfi::Image one = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes data = pattern(10, 9);
+    EXPECT_EQ(one.writeFile("r1.bin", data.data(), data.size()), 0);
+    const std::size_t entry = 40 + 0x28000 + 32;
+    Bytes badName = one.bytes();
+    std::memcpy(&badName[entry], "R1.BIN", 6);
+    Bytes emptyWithChain = one.bytes();
+    emptyWithChain[entry + 28] = 0;
+    Bytes trailing = one.bytes();
+    trailing.push_back(0);
     const std::pair<const char*, Bytes> cases[] = {
         {"truncated", truncated},
         {"master block mark", badMark},
         {"signature", badSignature},
         {"empty file", Bytes()},
+        {"name the handheld refuses", badName},
+        {"empty file with a chain", emptyWithChain},
+        {"bytes after the flash", trailing},
     };
     Messages messages;
     for (const auto& c : cases) {
