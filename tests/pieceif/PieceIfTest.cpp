@@ -451,6 +451,22 @@ TEST_F(PieceIf, PfitoolReadsWhatTheLibraryWrote)
 
     ASSERT_EQ(run(tool + "extract \"" + image + "\" thread.dat \"" + out + "\"", here()), 0u);
     EXPECT_EQ(readFile(out), data);
+    // To standard output, byte for byte (no CR added before a LF).
+    DeleteFileA(out.c_str());
+    ASSERT_EQ(run(tool + "extract \"" + image + "\" thread.dat -", here(), out), 0u);
+    EXPECT_EQ(readFile(out), data);
+
+    // The program's own device name, from a Windows path.
+    const std::string named = scratch("-dir");
+    CreateDirectoryA(named.c_str(), nullptr);
+    const std::string threadLog = named + "\\Thread-Log.DAT";
+    writeFile(threadLog, data);
+    ASSERT_EQ(run(tool + "add --device-name \"" + image + "\" \"" + threadLog + "\"", here()), 0u);
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    EXPECT_TRUE(img.find("thread_l.dat"));
+    DeleteFileA(threadLog.c_str());
+    RemoveDirectoryA(named.c_str());
     EXPECT_EQ(run(tool + "check \"" + image + "\"", here(), listing), 0u);
     for (const std::string* p : {&image, &local, &out, &listing}) {
         DeleteFileA(p->c_str());
