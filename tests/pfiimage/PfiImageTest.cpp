@@ -575,8 +575,26 @@ TEST(PfiImage, RandomDamageIsHandled)
             const std::size_t at = inHeader ? rng() % 40 : kArea + rng() % 4096;
             b[at] = static_cast<std::uint8_t>(rng());
         }
+        // What inspect reads of a damaged image can be read and changed
+        // without harm, and it finds a fault exactly where parse refuses.
+        pfi::Image seen;
+        std::vector<pfi::Fault> faults;
+        const bool found = pfi::Image::inspect(b.data(), b.size(), &seen, &faults);
         pfi::Image img;
-        if (!pfi::Image::parse(b.data(), b.size(), &img)) {
+        const bool sound = pfi::Image::parse(b.data(), b.size(), &img);
+        ASSERT_EQ(sound, found && faults.empty()) << round;
+        if (found && !faults.empty()) {
+            Bytes data;
+            for (const pfi::FileInfo& f : seen.list()) {
+                seen.readFile(f.name.c_str(), &data);
+            }
+            const Bytes more = pattern(9000, 20);
+            seen.writeFile("zz", more.data(), more.size());
+            for (const pfi::FileInfo& f : seen.list()) {
+                seen.deleteFile(f.name.c_str());
+            }
+        }
+        if (!sound) {
             continue;
         }
         ++accepted;
