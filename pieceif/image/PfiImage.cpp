@@ -398,7 +398,9 @@ bool Image::readFile(const char* name, std::vector<std::uint8_t>* out) const
         return false;
     }
     out->clear();
-    out->reserve(f.size);
+    // The size of a damaged entry may be anything; no file is larger than
+    // the file area.
+    out->reserve(std::min<std::size_t>(f.size, static_cast<std::size_t>(m_sectors) * SECTOR_SIZE));
     std::uint32_t left = f.size;
     int s = f.firstSector;
     while (left > 0 && s >= 1 && s < m_sectors) {
