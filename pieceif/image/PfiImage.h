@@ -3,7 +3,9 @@
 //
 // The image is held in memory as the bytes of the file. `parse` accepts only
 // an image whose header, master block, directory and sector links are all
-// consistent; every later operation relies on that and keeps it so. Nothing
+// consistent; every later operation keeps it so. `inspect` also gives a
+// damaged image, with its faults: every operation on it stays within its
+// bytes, but what it reads or writes is only as good as the image. Nothing
 // here writes a file: `bytes()` is what a caller saves (see PfiFile.h).
 //
 // Results of the file operations are the handheld's own numbers, so that the
