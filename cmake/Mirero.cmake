@@ -78,8 +78,11 @@ function(mirero_add_test name)
   if(T_GUI)
     list(APPEND props RESOURCE_LOCK display)
   endif()
+  # Every parameterised case has a name of its own, so the test list shows
+  # that name alone, without the printed parameter.
   gtest_discover_tests(${exe}
     TEST_PREFIX "${prefix}"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${exe}>
