@@ -36,6 +36,22 @@ function(mirero_defaults target)
       -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  get_target_property(type ${target} TYPE)
+  if(MIRERO_WINDOWS AND type STREQUAL "EXECUTABLE")
+    mirero_place_runtime_dlls(${target})
+  endif()
+endfunction()
+
+# A Windows program starts only where it finds the DLLs it imports (here
+# pieceif.dll), so each build of `target` puts a copy of every DLL of the
+# tree that it links, directly or not, beside it. A program that links none
+# gets no command at all: copy_if_different with no file fails.
+function(mirero_place_runtime_dlls target)
+  set(dlls $<TARGET_RUNTIME_DLLS:${target}>)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "$<$<BOOL:${dlls}>:${CMAKE_COMMAND};-E;copy_if_different;${dlls};$<TARGET_FILE_DIR:${target}>>"
+    COMMAND_EXPAND_LISTS
+    VERBATIM)
 endfunction()
 
 # mirero_add_test(NAME SOURCES ... [LIBS ...] [GUI])
@@ -62,8 +78,11 @@ function(mirero_add_test name)
   if(T_GUI)
     list(APPEND props RESOURCE_LOCK display)
   endif()
+  # Every parameterised case has a name of its own, so the test list shows
+  # that name alone, without the printed parameter.
   gtest_discover_tests(${exe}
     TEST_PREFIX "${prefix}"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${exe}>

@@ -60,6 +60,39 @@ const Case kCases[] = {
     {"\x80" "a.\xe9", "\x80" "a.\xe9", "_a._"},
 };
 
+// The path shown in a failure, with its Shift-JIS bytes escaped.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.path));
+}
+
+// A case's name in the test list: its path with letters and digits kept,
+// other ASCII bytes as "_" and higher bytes in hex ("x83"); "empty" for no
+// path. Two cases of one name would stop the test program at its start.
+std::string pathName(const char* path)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string name;
+    for (const char* p = path; *p != '\0'; ++p) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+            name += static_cast<char>(b);
+        } else if (b < 0x80) {
+            name += '_';
+        } else {
+            name += 'x';
+            name += kHex[b >> 4];
+            name += kHex[b & 0x0F];
+        }
+    }
+    return name.empty() ? "empty" : name;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    return pathName(info.param.path);
+}
+
 class DeviceName : public testing::TestWithParam<Case> {};
 
 TEST_P(DeviceName, LastComponentAndNormalisedName)
@@ -69,6 +102,6 @@ TEST_P(DeviceName, LastComponentAndNormalisedName)
     EXPECT_EQ(std::string(makeDeviceName(c.path, TRUE)), c.normalised);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeviceName, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, DeviceName, testing::ValuesIn(kCases), caseName);
 
 } // namespace

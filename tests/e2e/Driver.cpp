@@ -19,31 +19,38 @@ const int kCloseId = 57665;
 const int kThreadListId = 1002;
 const int kMessageTextId = 65535;
 
-std::string lower(std::string s) {
+std::string lower(std::string s)
+{
     for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
     }
     return s;
 }
 
-}  // namespace
+} // namespace
 
 // --- texts and paths -------------------------------------------------------
 
-std::string fromWide(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int n = WideCharToMultiByte(932, 0, text.c_str(), static_cast<int>(text.size()),
-                                nullptr, 0, nullptr, nullptr);
+std::string fromWide(const std::wstring& text)
+{
+    if (text.empty()) {
+        return std::string();
+    }
+    int n = WideCharToMultiByte(932, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(932, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n,
-                        nullptr, nullptr);
+    WideCharToMultiByte(932, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
     return out;
 }
 
-std::string utf8(const std::string& cp932) {
-    if (cp932.empty()) return std::string();
-    int n = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()),
-                                nullptr, 0);
+std::string utf8(const std::string& cp932)
+{
+    if (cp932.empty()) {
+        return std::string();
+    }
+    int n = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), &wide[0], n);
     int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, nullptr, 0, nullptr, nullptr);
@@ -52,7 +59,8 @@ std::string utf8(const std::string& cp932) {
     return out;
 }
 
-std::string quoted(const std::string& cp932) {
+std::string quoted(const std::string& cp932)
+{
     std::string s;
     for (char c : utf8(cp932)) {
         if (c == '\n') {
@@ -64,43 +72,59 @@ std::string quoted(const std::string& cp932) {
     return "\"" + s + "\"";
 }
 
-std::string windowsPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path;
+std::string windowsPath(const std::string& path)
+{
+    if (path.empty() || path[0] != '/') {
+        return path;
+    }
     std::string out = "Z:" + path;
     for (char& c : out) {
-        if (c == '/') c = '\\';
+        if (c == '/') {
+            c = '\\';
+        }
     }
     return out;
 }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
+std::string joinPath(const std::string& dir, const std::string& name)
+{
+    if (dir.empty()) {
+        return name;
+    }
     char last = dir[dir.size() - 1];
-    if (last == '\\' || last == '/') return dir + name;
+    if (last == '\\' || last == '/') {
+        return dir + name;
+    }
     return dir + "\\" + name;
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path)
+{
     // The driver's own paths are ASCII, so a plain search for the last
     // separator is enough here.
     size_t pos = path.find_last_of("\\/");
     return pos == std::string::npos ? std::string() : path.substr(0, pos);
 }
 
-std::string ownExePath() {
+std::string ownExePath()
+{
     char buf[MAX_PATH] = {0};
     GetModuleFileNameA(nullptr, buf, sizeof buf);
     return buf;
 }
 
-bool fileExists(const std::string& path) {
+bool fileExists(const std::string& path)
+{
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool readFile(const std::string& path, std::string* bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+bool readFile(const std::string& path, std::string* bytes)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
     bytes->clear();
     char buf[65536];
     DWORD got = 0;
@@ -110,41 +134,54 @@ bool readFile(const std::string& path, std::string* bytes) {
             ok = false;
             break;
         }
-        if (got == 0) break;
+        if (got == 0) {
+            break;
+        }
         bytes->append(buf, got);
     }
     CloseHandle(h);
     return ok;
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+bool writeFile(const std::string& path, const std::string& bytes)
+{
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
     DWORD put = 0;
-    bool ok = bytes.empty() ||
-              (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-               put == bytes.size());
+    bool ok = bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+                                put == bytes.size());
     CloseHandle(h);
     return ok;
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
+bool copyFile(const std::string& from, const std::string& to)
+{
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
-bool makeFolders(const std::string& path) {
-    if (path.empty() || fileExists(path)) return true;
+bool makeFolders(const std::string& path)
+{
+    if (path.empty() || fileExists(path)) {
+        return true;
+    }
     std::string parent = folderOf(path);
-    if (!parent.empty() && parent != path && parent.size() > 2) makeFolders(parent);
+    if (!parent.empty() && parent != path && parent.size() > 2) {
+        makeFolders(parent);
+    }
     return CreateDirectoryA(path.c_str(), nullptr) != FALSE || fileExists(path);
 }
 
-std::vector<std::string> listFolder(const std::string& dir) {
+std::vector<std::string> listFolder(const std::string& dir)
+{
     std::vector<std::string> names;
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA(joinPath(dir, "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
+    if (h == INVALID_HANDLE_VALUE) {
+        return names;
+    }
     do {
         if (strcmp(fd.cFileName, ".") != 0 && strcmp(fd.cFileName, "..") != 0) {
             names.push_back(fd.cFileName);
@@ -154,11 +191,16 @@ std::vector<std::string> listFolder(const std::string& dir) {
     return names;
 }
 
-void removeTree(const std::string& path) {
+void removeTree(const std::string& path)
+{
     DWORD attr = GetFileAttributesA(path.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES) return;
+    if (attr == INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
     if (attr & FILE_ATTRIBUTE_DIRECTORY) {
-        for (const std::string& name : listFolder(path)) removeTree(joinPath(path, name));
+        for (const std::string& name : listFolder(path)) {
+            removeTree(joinPath(path, name));
+        }
         RemoveDirectoryA(path.c_str());
     } else {
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -168,13 +210,14 @@ void removeTree(const std::string& path) {
 
 // --- the program's process -------------------------------------------------
 
-Process::~Process() {
+Process::~Process()
+{
     kill();
 }
 
 bool Process::start(const std::string& exe, const std::string& workDir,
-                    const std::vector<std::pair<std::string, std::string>>& env,
-                    std::string* error) {
+                    const std::vector<std::pair<std::string, std::string>>& env, std::string* error)
+{
     // The environment block: the driver's own, with the overridden names
     // replaced.
     std::string block;
@@ -185,7 +228,9 @@ bool Process::start(const std::string& exe, const std::string& workDir,
         std::string name = lower(entry.substr(0, eq));
         bool replaced = false;
         for (const auto& kv : env) {
-            if (lower(kv.first) == name) replaced = true;
+            if (lower(kv.first) == name) {
+                replaced = true;
+            }
         }
         if (!replaced) {
             block += entry;
@@ -202,48 +247,58 @@ bool Process::start(const std::string& exe, const std::string& workDir,
     std::string cmd = "\"" + exe + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    if (!CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, &block[0],
-                        workDir.c_str(), &si, &info_)) {
+    if (!CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, &block[0], workDir.c_str(), &si,
+                        &m_info)) {
         *error = "cannot start " + exe + " (error " + std::to_string(GetLastError()) + ")";
-        info_ = PROCESS_INFORMATION{};
+        m_info = PROCESS_INFORMATION{};
         return false;
     }
     return true;
 }
 
-bool Process::running() const {
-    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+bool Process::running() const
+{
+    return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-bool Process::waitExit(DWORD ms) {
-    return info_.hProcess && WaitForSingleObject(info_.hProcess, ms) == WAIT_OBJECT_0;
+bool Process::waitExit(DWORD ms)
+{
+    return m_info.hProcess && WaitForSingleObject(m_info.hProcess, ms) == WAIT_OBJECT_0;
 }
 
-void Process::kill() {
-    if (!info_.hProcess) return;
-    if (running()) {
-        TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, 10000);
+void Process::kill()
+{
+    if (!m_info.hProcess) {
+        return;
     }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-    info_ = PROCESS_INFORMATION{};
+    if (running()) {
+        TerminateProcess(m_info.hProcess, 1);
+        WaitForSingleObject(m_info.hProcess, 10000);
+    }
+    CloseHandle(m_info.hThread);
+    CloseHandle(m_info.hProcess);
+    m_info = PROCESS_INFORMATION{};
 }
 
 // --- windows ---------------------------------------------------------------
 
-std::string className(HWND hwnd) {
+std::string className(HWND hwnd)
+{
     char buf[256] = {0};
     GetClassNameA(hwnd, buf, sizeof buf);
     return buf;
 }
 
-bool isDialogClass(HWND hwnd) {
+bool isDialogClass(HWND hwnd)
+{
     return className(hwnd) == "#32770";
 }
 
-std::string windowText(HWND hwnd) {
-    if (!hwnd) return std::string();
+std::string windowText(HWND hwnd)
+{
+    if (!hwnd) {
+        return std::string();
+    }
     if (lower(className(hwnd)) == "edit") {
         // An edit keeps its text to itself: ask it.
         DWORD_PTR len = 0;
@@ -252,8 +307,8 @@ std::string windowText(HWND hwnd) {
         }
         std::wstring buf(len + 1, L'\0');
         DWORD_PTR got = 0;
-        SendMessageTimeoutW(hwnd, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&buf[0]),
-                            SMTO_ABORTIFHUNG, 5000, &got);
+        SendMessageTimeoutW(hwnd, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&buf[0]), SMTO_ABORTIFHUNG,
+                            5000, &got);
         buf.resize(got);
         return fromWide(buf);
     }
@@ -271,23 +326,28 @@ struct EnumDialogs {
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK collectDialog(HWND hwnd, LPARAM lp) {
+BOOL CALLBACK collectDialog(HWND hwnd, LPARAM lp)
+{
     auto* e = reinterpret_cast<EnumDialogs*>(lp);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == e->pid && IsWindowVisible(hwnd) && isDialogClass(hwnd)) e->found.push_back(hwnd);
+    if (pid == e->pid && IsWindowVisible(hwnd) && isDialogClass(hwnd)) {
+        e->found.push_back(hwnd);
+    }
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<HWND> topDialogs(DWORD pid) {
+std::vector<HWND> topDialogs(DWORD pid)
+{
     EnumDialogs e{pid, {}};
     EnumWindows(collectDialog, reinterpret_cast<LPARAM>(&e));
     return e.found;
 }
 
-HWND waitDialog(DWORD pid, const std::string& caption, DWORD ms) {
+HWND waitDialog(DWORD pid, const std::string& caption, DWORD ms)
+{
     HWND found = nullptr;
     waitFor(ms, [&] {
         for (HWND h : topDialogs(pid)) {
@@ -301,7 +361,8 @@ HWND waitDialog(DWORD pid, const std::string& caption, DWORD ms) {
     return found;
 }
 
-bool responds(HWND hwnd, DWORD ms) {
+bool responds(HWND hwnd, DWORD ms)
+{
     DWORD_PTR r = 0;
     return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &r) != 0;
 }
@@ -309,7 +370,8 @@ bool responds(HWND hwnd, DWORD ms) {
 namespace {
 
 // The thread's active and focused windows; all null if it cannot be read.
-GUITHREADINFO guiThreadInfo(DWORD tid) {
+GUITHREADINFO guiThreadInfo(DWORD tid)
+{
     GUITHREADINFO gti{};
     gti.cbSize = sizeof gti;
     if (!GetGUIThreadInfo(tid, &gti)) {
@@ -318,9 +380,10 @@ GUITHREADINFO guiThreadInfo(DWORD tid) {
     return gti;
 }
 
-}  // namespace
+} // namespace
 
-int focusedId(DWORD tid) {
+int focusedId(DWORD tid)
+{
     HWND focus = guiThreadInfo(tid).hwndFocus;
     return focus ? GetDlgCtrlID(focus) : 0;
 }
@@ -329,19 +392,24 @@ int focusedId(DWORD tid) {
 
 namespace {
 
-LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &r)) return -1;
+    if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &r)) {
+        return -1;
+    }
     return static_cast<LRESULT>(r);
 }
 
-}  // namespace
+} // namespace
 
-int MainWindow::rowCount() const {
+int MainWindow::rowCount() const
+{
     return static_cast<int>(sendTo(item(kThreadListId), LB_GETCOUNT, 0, 0));
 }
 
-std::vector<std::string> MainWindow::rows() const {
+std::vector<std::string> MainWindow::rows() const
+{
     std::vector<std::string> out;
     HWND list = item(kThreadListId);
     int n = rowCount();
@@ -352,58 +420,68 @@ std::vector<std::string> MainWindow::rows() const {
             continue;
         }
         std::wstring buf(static_cast<size_t>(len) + 1, L'\0');
-        LRESULT got = sendTo(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                             reinterpret_cast<LPARAM>(&buf[0]));
+        LRESULT got = sendTo(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&buf[0]));
         buf.resize(got > 0 ? static_cast<size_t>(got) : 0);
         out.push_back(fromWide(buf));
     }
     return out;
 }
 
-std::vector<int> MainWindow::selectedRows() const {
+std::vector<int> MainWindow::selectedRows() const
+{
     std::vector<int> out;
     HWND list = item(kThreadListId);
     int n = rowCount();
     for (int i = 0; i < n; ++i) {
-        if (sendTo(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) out.push_back(i);
+        if (sendTo(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) {
+            out.push_back(i);
+        }
     }
     return out;
 }
 
-bool MainWindow::idle() const {
-    return exists() && title() == kAppTitle && enabled(kCloseId) && responds(hwnd_, 500);
+bool MainWindow::idle() const
+{
+    return exists() && title() == kAppTitle && enabled(kCloseId) && responds(m_hwnd, 500);
 }
 
-int MainWindow::focusSettlingOn(int id, DWORD ms) const {
-    if (waitFor(ms, [&] { return focus() == id; })) return id;
+int MainWindow::focusSettlingOn(int id, DWORD ms) const
+{
+    if (waitFor(ms, [&] { return focus() == id; })) {
+        return id;
+    }
     // Without a window manager, Wine can take the activation away from
     // the whole program when the X server reports a focus change late (a
     // message box that was answered before its own focus event came back
     // is taken for another application): the dialog then sits inactive,
     // with its focus kept aside by the dialog manager. Bring it forward
     // and read the focus it gives back.
-    if (guiThreadInfo(tid_).hwndActive == nullptr) {
+    if (guiThreadInfo(m_tid).hwndActive == nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(GetForegroundWindow(), &owner);
         DWORD program = 0;
-        GetWindowThreadProcessId(hwnd_, &program);
+        GetWindowThreadProcessId(m_hwnd, &program);
         if (owner != program) {
             std::fprintf(stderr, "note: the dialog had lost the activation to Wine; bringing it forward\n");
-            SetForegroundWindow(hwnd_);
+            SetForegroundWindow(m_hwnd);
             waitFor(ms, [&] { return focus() == id; });
         }
     }
     return focus();
 }
 
-bool MainWindow::waitIdle(DWORD ms) const {
+bool MainWindow::waitIdle(DWORD ms) const
+{
     return waitFor(ms, [&] { return idle(); });
 }
 
-std::string MainWindow::describe() const {
-    if (!exists()) return "(the main window is gone)";
+std::string MainWindow::describe() const
+{
+    if (!exists()) {
+        return "(the main window is gone)";
+    }
     std::string s = "title " + quoted(title());
-    bool answers = responds(hwnd_, 500);
+    bool answers = responds(m_hwnd, 500);
     if (answers) {
         s += ", folder " + quoted(text(1000)) + ", archive name " + quoted(text(1008));
         std::vector<std::string> r = rows();
@@ -411,8 +489,12 @@ std::string MainWindow::describe() const {
         s += ", " + std::to_string(r.size()) + " rows [";
         for (size_t i = 0; i < r.size(); ++i) {
             bool on = false;
-            for (int k : sel) on = on || k == static_cast<int>(i);
-            if (i) s += ", ";
+            for (int k : sel) {
+                on = on || k == static_cast<int>(i);
+            }
+            if (i) {
+                s += ", ";
+            }
             s += (on ? "*" : "") + quoted(r[i]);
         }
         s += "]";
@@ -431,20 +513,25 @@ std::string MainWindow::describe() const {
     s += "}, focus " + std::to_string(focus());
     char buf[96];
     std::snprintf(buf, sizeof buf, ", active window %p (dialog %p), foreground %p",
-                  static_cast<void*>(guiThreadInfo(tid_).hwndActive), static_cast<void*>(hwnd_),
+                  static_cast<void*>(guiThreadInfo(m_tid).hwndActive), static_cast<void*>(m_hwnd),
                   static_cast<void*>(GetForegroundWindow()));
     s += buf;
     return s;
 }
 
-bool MainWindow::clickRow(int row) const {
+bool MainWindow::clickRow(int row) const
+{
     HWND list = item(kThreadListId);
-    if (row < 0 || row >= rowCount()) return false;
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
     LRESULT height = sendTo(list, LB_GETITEMHEIGHT, 0, 0);
     RECT client;
     GetClientRect(list, &client);
     LRESULT top = sendTo(list, LB_GETTOPINDEX, 0, 0);
-    if (height <= 0 || top < 0) return false;
+    if (height <= 0 || top < 0) {
+        return false;
+    }
     if (row < top || (row - top + 1) * height > client.bottom) {
         sendTo(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
         top = sendTo(list, LB_GETTOPINDEX, 0, 0);
@@ -458,35 +545,41 @@ bool MainWindow::clickRow(int row) const {
 
 // --- pressing buttons ------------------------------------------------------
 
-Click::Click(HWND button) : button_(button) {
-    thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+Click::Click(HWND button) : m_button(button)
+{
+    m_thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
 }
 
-Click::~Click() {
-    if (thread_) {
-        WaitForSingleObject(thread_, 30000);
-        CloseHandle(thread_);
+Click::~Click()
+{
+    if (m_thread) {
+        WaitForSingleObject(m_thread, 30000);
+        CloseHandle(m_thread);
     }
 }
 
-DWORD WINAPI Click::run(void* self) {
+DWORD WINAPI Click::run(void* self)
+{
     auto* c = static_cast<Click*>(self);
     DWORD_PTR r = 0;
     // The button's handler runs inside this message: it returns when the
     // command has ended, message boxes and all.
-    SendMessageTimeoutW(c->button_, BM_CLICK, 0, 0, SMTO_NORMAL, 15 * 60 * 1000, &r);
+    SendMessageTimeoutW(c->m_button, BM_CLICK, 0, 0, SMTO_NORMAL, 15 * 60 * 1000, &r);
     return 0;
 }
 
-bool Click::finished() const {
-    return !thread_ || WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0;
+bool Click::finished() const
+{
+    return !m_thread || WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0;
 }
 
-bool Click::wait(DWORD ms) const {
-    return !thread_ || WaitForSingleObject(thread_, ms) == WAIT_OBJECT_0;
+bool Click::wait(DWORD ms) const
+{
+    return !m_thread || WaitForSingleObject(m_thread, ms) == WAIT_OBJECT_0;
 }
 
-void pressKey(WORD vk) {
+void pressKey(WORD vk)
+{
     INPUT in[2] = {};
     in[0].type = INPUT_KEYBOARD;
     in[0].ki.wVk = vk;
@@ -498,47 +591,63 @@ void pressKey(WORD vk) {
     SendInput(1, &in[1], sizeof(INPUT));
 }
 
-void pumpOwnMessages(DWORD ms) {
+void pumpOwnMessages(DWORD ms)
+{
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&m);
+    }
 }
 
 // --- message boxes -------------------------------------------------------
 
-bool MessageBoxView::hasButton(int id) const {
+bool MessageBoxView::hasButton(int id) const
+{
     for (const auto& b : buttons) {
-        if (b.first == id) return true;
+        if (b.first == id) {
+            return true;
+        }
     }
     return false;
 }
 
-std::string MessageBoxView::describe() const {
+std::string MessageBoxView::describe() const
+{
     std::string s = "message box " + quoted(caption) + " saying " + quoted(text) + " with buttons [";
     for (size_t i = 0; i < buttons.size(); ++i) {
-        if (i) s += ", ";
+        if (i) {
+            s += ", ";
+        }
         s += std::to_string(buttons[i].first) + " " + quoted(buttons[i].second);
-        if (buttons[i].first == defaultButton) s += " (default)";
+        if (buttons[i].first == defaultButton) {
+            s += " (default)";
+        }
     }
     return s + "]";
 }
 
 namespace {
 
-BOOL CALLBACK collectChild(HWND hwnd, LPARAM lp) {
+BOOL CALLBACK collectChild(HWND hwnd, LPARAM lp)
+{
     reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
     return TRUE;
 }
 
-bool isMessageBox(HWND hwnd) {
+bool isMessageBox(HWND hwnd)
+{
     HWND text = GetDlgItem(hwnd, kMessageTextId);
     return text && lower(className(text)) == "static" && !GetDlgItem(hwnd, kThreadListId);
 }
 
-}  // namespace
+} // namespace
 
-bool readMessageBox(HWND hwnd, MessageBoxView* out) {
-    if (!IsWindow(hwnd) || !isMessageBox(hwnd)) return false;
+bool readMessageBox(HWND hwnd, MessageBoxView* out)
+{
+    if (!IsWindow(hwnd) || !isMessageBox(hwnd)) {
+        return false;
+    }
     MessageBoxView v;
     v.hwnd = hwnd;
     v.caption = windowText(hwnd);
@@ -546,20 +655,27 @@ bool readMessageBox(HWND hwnd, MessageBoxView* out) {
     std::vector<HWND> children;
     EnumChildWindows(hwnd, collectChild, reinterpret_cast<LPARAM>(&children));
     for (HWND c : children) {
-        if (lower(className(c)) != "button" || !IsWindowVisible(c)) continue;
+        if (lower(className(c)) != "button" || !IsWindowVisible(c)) {
+            continue;
+        }
         int id = GetDlgCtrlID(c);
         v.buttons.emplace_back(id, windowText(c));
-        if ((GetWindowLongA(c, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) v.defaultButton = id;
+        if ((GetWindowLongA(c, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+            v.defaultButton = id;
+        }
     }
     *out = v;
     return true;
 }
 
-bool waitMessageBox(DWORD pid, HWND owner, DWORD ms, MessageBoxView* out) {
+bool waitMessageBox(DWORD pid, HWND owner, DWORD ms, MessageBoxView* out)
+{
     HWND found = nullptr;
     waitFor(ms, [&] {
         for (HWND h : topDialogs(pid)) {
-            if (owner && GetWindow(h, GW_OWNER) != owner) continue;
+            if (owner && GetWindow(h, GW_OWNER) != owner) {
+                continue;
+            }
             if (isMessageBox(h)) {
                 found = h;
                 return true;
@@ -568,13 +684,15 @@ bool waitMessageBox(DWORD pid, HWND owner, DWORD ms, MessageBoxView* out) {
         return false;
     });
     // Give the box a moment to finish setting itself up before reading it.
-    return found && waitFor(2000, [&] { return responds(found, 200); }) &&
-           readMessageBox(found, out);
+    return found && waitFor(2000, [&] { return responds(found, 200); }) && readMessageBox(found, out);
 }
 
-bool answer(const MessageBoxView& box, int id, DWORD ms) {
+bool answer(const MessageBoxView& box, int id, DWORD ms)
+{
     HWND button = GetDlgItem(box.hwnd, id);
-    if (!button || !IsWindowEnabled(button)) return false;
+    if (!button || !IsWindowEnabled(button)) {
+        return false;
+    }
     PostMessageW(button, BM_CLICK, 0, 0);
     return waitFor(ms, [&] { return !IsWindow(box.hwnd) || !IsWindowVisible(box.hwnd); });
 }
@@ -583,7 +701,8 @@ bool answer(const MessageBoxView& box, int id, DWORD ms) {
 
 namespace {
 
-void putChunk(std::string* png, const char* type, const std::string& data) {
+void putChunk(std::string* png, const char* type, const std::string& data)
+{
     auto be32 = [](std::string* s, uint32_t v) {
         s->push_back(static_cast<char>(v >> 24));
         s->push_back(static_cast<char>(v >> 16));
@@ -597,9 +716,10 @@ void putChunk(std::string* png, const char* type, const std::string& data) {
                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
-}  // namespace
+} // namespace
 
-bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error) {
+bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error)
+{
     RECT r;
     if (!GetWindowRect(hwnd, &r)) {
         *error = "no window to photograph";
@@ -616,7 +736,7 @@ bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top-down
+    bi.bmiHeader.biHeight = -h; // top-down
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
@@ -630,7 +750,7 @@ bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error) {
     raw.reserve(static_cast<size_t>((w * 3 + 1) * h));
     const auto* px = static_cast<const unsigned char*>(bits);
     for (int y = 0; y < h; ++y) {
-        raw.push_back('\0');  // no filter
+        raw.push_back('\0'); // no filter
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 4;
             raw.push_back(static_cast<char>(p[2]));
@@ -650,8 +770,7 @@ bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error) {
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
-                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                  9) != Z_OK) {
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9) != Z_OK) {
         *error = "cannot compress the picture";
         return false;
     }
@@ -665,7 +784,7 @@ bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error) {
         ihdr.push_back(static_cast<char>(v >> 8));
         ihdr.push_back(static_cast<char>(v));
     }
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
     putChunk(&png, "IHDR", ihdr);
     putChunk(&png, "IDAT", packed);
     putChunk(&png, "IEND", std::string());
@@ -677,4 +796,4 @@ bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error) {
     return true;
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -17,9 +17,9 @@ namespace e2e {
 
 // --- texts and paths -------------------------------------------------------
 
-std::string fromWide(const std::wstring& text);  // UTF-16 -> CP932
-std::string utf8(const std::string& cp932);      // CP932 -> UTF-8, for logs
-std::string quoted(const std::string& cp932);    // "text" in UTF-8, \n shown
+std::string fromWide(const std::wstring& text); // UTF-16 -> CP932
+std::string utf8(const std::string& cp932);     // CP932 -> UTF-8, for logs
+std::string quoted(const std::string& cp932);   // "text" in UTF-8, \n shown
 
 // A Linux path as the program sees it under Wine (Z:\...); Windows paths
 // are returned unchanged.
@@ -34,7 +34,7 @@ bool writeFile(const std::string& path, const std::string& bytes);
 bool copyFile(const std::string& from, const std::string& to);
 bool makeFolders(const std::string& path);
 void removeTree(const std::string& path);
-std::vector<std::string> listFolder(const std::string& dir);  // names only
+std::vector<std::string> listFolder(const std::string& dir); // names only
 
 // --- the program's process -------------------------------------------------
 
@@ -48,23 +48,22 @@ public:
     // Starts exe in workDir with the driver's environment, overridden by
     // the given NAME=value pairs. Returns false with *error filled.
     bool start(const std::string& exe, const std::string& workDir,
-               const std::vector<std::pair<std::string, std::string>>& env,
-               std::string* error);
+               const std::vector<std::pair<std::string, std::string>>& env, std::string* error);
     bool running() const;
     bool waitExit(DWORD ms);
     void kill();
 
-    DWORD pid() const { return info_.dwProcessId; }
-    DWORD tid() const { return info_.dwThreadId; }
+    DWORD pid() const { return m_info.dwProcessId; }
+    DWORD tid() const { return m_info.dwThreadId; }
 
 private:
-    PROCESS_INFORMATION info_{};
+    PROCESS_INFORMATION m_info{};
 };
 
 // --- windows ---------------------------------------------------------------
 
 std::string className(HWND hwnd);
-std::string windowText(HWND hwnd);   // WM_GETTEXT, also for edits
+std::string windowText(HWND hwnd); // WM_GETTEXT, also for edits
 bool isDialogClass(HWND hwnd);
 
 // Visible top-level dialogs of a process, in Z order.
@@ -81,11 +80,16 @@ void pumpOwnMessages(DWORD ms);
 // Polls cond every 20 ms until it holds or ms have passed, answering the
 // driver's own messages in between.
 template <class Cond>
-bool waitFor(DWORD ms, Cond cond) {
+bool waitFor(DWORD ms, Cond cond)
+{
     DWORD start = GetTickCount();
     for (;;) {
-        if (cond()) return true;
-        if (GetTickCount() - start >= ms) return cond();
+        if (cond()) {
+            return true;
+        }
+        if (GetTickCount() - start >= ms) {
+            return cond();
+        }
         pumpOwnMessages(20);
     }
 }
@@ -107,17 +111,17 @@ struct ButtonState {
 class MainWindow {
 public:
     MainWindow() = default;
-    MainWindow(HWND hwnd, DWORD tid) : hwnd_(hwnd), tid_(tid) {}
+    MainWindow(HWND hwnd, DWORD tid) : m_hwnd(hwnd), m_tid(tid) {}
 
-    HWND hwnd() const { return hwnd_; }
-    DWORD tid() const { return tid_; }
-    bool exists() const { return IsWindow(hwnd_) != FALSE; }
-    HWND item(int id) const { return GetDlgItem(hwnd_, id); }
+    HWND hwnd() const { return m_hwnd; }
+    DWORD tid() const { return m_tid; }
+    bool exists() const { return IsWindow(m_hwnd) != FALSE; }
+    HWND item(int id) const { return GetDlgItem(m_hwnd, id); }
 
-    std::string title() const { return windowText(hwnd_); }
+    std::string title() const { return windowText(m_hwnd); }
     std::string text(int id) const { return windowText(item(id)); }
     bool enabled(int id) const { return IsWindowEnabled(item(id)) != FALSE; }
-    int focus() const { return focusedId(tid_); }
+    int focus() const { return focusedId(m_tid); }
     // The focused control once it is `id`, or whatever has the focus after
     // ms: a command moves the focus as its last step, just after the dialog
     // looks idle again.
@@ -140,8 +144,8 @@ public:
     bool clickRow(int row) const;
 
 private:
-    HWND hwnd_ = nullptr;
-    DWORD tid_ = 0;
+    HWND m_hwnd = nullptr;
+    DWORD m_tid = 0;
 };
 
 // --- pressing buttons ------------------------------------------------------
@@ -161,22 +165,21 @@ public:
 
 private:
     static DWORD WINAPI run(void* self);
-    HWND button_;
-    HANDLE thread_ = nullptr;
+    HWND m_button;
+    HANDLE m_thread = nullptr;
 };
 
 // Presses and releases a key with real input events.
 void pressKey(WORD vk);
-
 
 // --- message boxes -------------------------------------------------------
 
 struct MessageBoxView {
     HWND hwnd = nullptr;
     std::string caption;
-    std::string text;                                  // static 65535
-    std::vector<std::pair<int, std::string>> buttons;  // id, label
-    int defaultButton = 0;                             // BS_DEFPUSHBUTTON
+    std::string text;                                 // static 65535
+    std::vector<std::pair<int, std::string>> buttons; // id, label
+    int defaultButton = 0;                            // BS_DEFPUSHBUTTON
 
     bool hasButton(int id) const;
     std::string describe() const;
@@ -196,4 +199,4 @@ bool answer(const MessageBoxView& box, int id, DWORD ms = 5000);
 // Copies the window's area of the screen into a PNG file.
 bool saveWindowPng(HWND hwnd, const std::string& path, std::string* error);
 
-}  // namespace e2e
+} // namespace e2e

@@ -22,59 +22,75 @@ const uint16_t kLast = 0xEEEE;
 const uint16_t kMissing = 0xDDDD;
 const uint16_t kSystem = 0xCCCC;
 
-void put16(std::string* s, size_t at, uint16_t v) {
+void put16(std::string* s, size_t at, uint16_t v)
+{
     (*s)[at] = static_cast<char>(v & 0xFF);
     (*s)[at + 1] = static_cast<char>(v >> 8);
 }
 
-void put32(std::string* s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*s)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+void put32(std::string* s, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        (*s)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
 }
 
-uint16_t get16(const std::string& s, size_t at) {
+uint16_t get16(const std::string& s, size_t at)
+{
     return static_cast<uint16_t>(static_cast<unsigned char>(s[at]) |
                                  (static_cast<unsigned char>(s[at + 1]) << 8));
 }
 
-uint32_t get32(const std::string& s, size_t at) {
+uint32_t get32(const std::string& s, size_t at)
+{
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    }
     return v;
 }
 
-}  // namespace
+} // namespace
 
-const FlashFile* FlashImage::find(const std::string& name) const {
+const FlashFile* FlashImage::find(const std::string& name) const
+{
     for (const FlashFile& f : files) {
-        if (f.name == name) return &f;
+        if (f.name == name) {
+            return &f;
+        }
     }
     return nullptr;
 }
 
-std::string FlashImage::names() const {
-    if (files.empty()) return "(no files)";
+std::string FlashImage::names() const
+{
+    if (files.empty()) {
+        return "(no files)";
+    }
     std::string s;
     for (const FlashFile& f : files) {
-        if (!s.empty()) s += ", ";
+        if (!s.empty()) {
+            s += ", ";
+        }
         s += f.name + " (" + std::to_string(f.data.size()) + " bytes)";
     }
     return s;
 }
 
-bool writeFlashImage(const std::string& path, const std::vector<FlashFile>& files,
-                     std::string* error) {
+bool writeFlashImage(const std::string& path, const std::vector<FlashFile>& files, std::string* error)
+{
     const uint32_t flashSize = kFileAreaEnd - kFlashBase;
     std::string img(kHeaderSize + flashSize, '\xFF');
     memcpy(&img[0], "1IFP", 4);
     put32(&img, 4, kHeaderSize);
-    put16(&img, 8, 32);           // size of the system information
-    put16(&img, 10, 0x0100);      // hardware version
-    put16(&img, 12, 0x011d);      // BIOS version
-    put16(&img, 14, 0x0aa7);      // BIOS date
-    put32(&img, 16, 24000000);    // system clock
-    put16(&img, 20, 3300);        // VDDE voltage
+    put16(&img, 8, 32);        // size of the system information
+    put16(&img, 10, 0x0100);   // hardware version
+    put16(&img, 12, 0x011d);   // BIOS version
+    put16(&img, 14, 0x0aa7);   // BIOS date
+    put32(&img, 16, 24000000); // system clock
+    put16(&img, 20, 3300);     // VDDE voltage
     put16(&img, 22, 0);
-    put32(&img, 24, 0x00100000);  // SRAM
+    put32(&img, 24, 0x00100000); // SRAM
     put32(&img, 28, 0x00140000);
     put32(&img, 32, kFileAreaTop);
     put32(&img, 36, kFileAreaEnd);
@@ -95,8 +111,7 @@ bool writeFlashImage(const std::string& path, const std::vector<FlashFile>& file
     for (size_t k = 0; k < files.size(); ++k) {
         const FlashFile& f = files[k];
         int need = static_cast<int>((f.data.size() + kFlashSector - 1) / kFlashSector);
-        if (need == 0 || next + need > sectors || k >= static_cast<size_t>(kEntries) ||
-            f.name.size() > 23) {
+        if (need == 0 || next + need > sectors || k >= static_cast<size_t>(kEntries) || f.name.size() > 23) {
             *error = "cannot place " + f.name + " on the image";
             return false;
         }
@@ -109,7 +124,9 @@ bool writeFlashImage(const std::string& path, const std::vector<FlashFile>& file
             int sector = next + s;
             put16(&master, fat + 2 * sector, s + 1 == need ? kLast : static_cast<uint16_t>(sector + 1));
             size_t len = f.data.size() - static_cast<size_t>(s) * kFlashSector;
-            if (len > static_cast<size_t>(kFlashSector)) len = kFlashSector;
+            if (len > static_cast<size_t>(kFlashSector)) {
+                len = kFlashSector;
+            }
             memcpy(&img[area + static_cast<size_t>(sector) * kFlashSector],
                    f.data.data() + static_cast<size_t>(s) * kFlashSector, len);
         }
@@ -123,7 +140,8 @@ bool writeFlashImage(const std::string& path, const std::vector<FlashFile>& file
     return true;
 }
 
-bool readFlashImage(const std::string& path, FlashImage* image, std::string* error) {
+bool readFlashImage(const std::string& path, FlashImage* image, std::string* error)
+{
     std::string img;
     if (!readFile(path, &img)) {
         *error = "cannot read the image " + path;
@@ -141,7 +159,9 @@ bool readFlashImage(const std::string& path, FlashImage* image, std::string* err
         return false;
     }
     int sectors = static_cast<int>((end - top) / kFlashSector);
-    if (sectors > kFatEntries) sectors = kFatEntries;
+    if (sectors > kFatEntries) {
+        sectors = kFatEntries;
+    }
     const size_t area = offset + (top - kFlashBase);
     const std::string master = img.substr(area, kFlashSector);
     if (master.compare(8, 17, "PFFS Master Block") != 0) {
@@ -152,12 +172,16 @@ bool readFlashImage(const std::string& path, FlashImage* image, std::string* err
     FlashImage out;
     out.fileSectors = sectors - 1;
     for (int i = 1; i < sectors; ++i) {
-        if (get16(master, fat + 2 * i) == kFree) ++out.freeSectors;
+        if (get16(master, fat + 2 * i) == kFree) {
+            ++out.freeSectors;
+        }
     }
     for (int k = 0; k < kEntries; ++k) {
         size_t e = kMarkSize + static_cast<size_t>(k) * kEntrySize;
         unsigned char first = static_cast<unsigned char>(master[e]);
-        if (first == 0x00 || first == 0xFF) continue;
+        if (first == 0x00 || first == 0xFF) {
+            continue;
+        }
         FlashFile f;
         f.name = std::string(master.c_str() + e, strnlen(master.c_str() + e, 24));
         uint32_t size = get32(master, e + 28);
@@ -169,7 +193,9 @@ bool readFlashImage(const std::string& path, FlashImage* image, std::string* err
                 return false;
             }
             size_t len = size - f.data.size();
-            if (len > static_cast<size_t>(kFlashSector)) len = kFlashSector;
+            if (len > static_cast<size_t>(kFlashSector)) {
+                len = kFlashSector;
+            }
             f.data.append(img, area + static_cast<size_t>(sector) * kFlashSector, len);
             uint16_t link = get16(master, fat + 2 * sector);
             if (f.data.size() < size) {
@@ -185,4 +211,4 @@ bool readFlashImage(const std::string& path, FlashImage* image, std::string* err
     return true;
 }
 
-}  // namespace e2e
+} // namespace e2e

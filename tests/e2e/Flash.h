@@ -16,21 +16,20 @@ struct FlashFile {
 };
 
 struct FlashImage {
-    std::vector<FlashFile> files;  // in directory order
+    std::vector<FlashFile> files; // in directory order
     int freeSectors = 0;
-    int fileSectors = 0;  // sectors that can hold file data
+    int fileSectors = 0; // sectors that can hold file data
 
     const FlashFile* find(const std::string& name) const;
-    std::string names() const;  // "a.dat, b.zip" for messages
+    std::string names() const; // "a.dat, b.zip" for messages
 };
 
 const int kFlashSector = 4096;
 
 // Writes a 512 KiB image holding the given files (in that order, each in
 // consecutive sectors from sector 1 on).
-bool writeFlashImage(const std::string& path, const std::vector<FlashFile>& files,
-                     std::string* error);
+bool writeFlashImage(const std::string& path, const std::vector<FlashFile>& files, std::string* error);
 
 bool readFlashImage(const std::string& path, FlashImage* image, std::string* error);
 
-}  // namespace e2e
+} // namespace e2e

@@ -21,7 +21,8 @@ struct Found {
     HWND hwnd = nullptr;
 };
 
-BOOL CALLBACK findMain(HWND hwnd, LPARAM lp) {
+BOOL CALLBACK findMain(HWND hwnd, LPARAM lp)
+{
     if (IsWindowVisible(hwnd) && isDialogClass(hwnd) && windowText(hwnd) == kTitle &&
         GetDlgItem(hwnd, 1002)) {
         reinterpret_cast<Found*>(lp)->hwnd = hwnd;
@@ -30,9 +31,10 @@ BOOL CALLBACK findMain(HWND hwnd, LPARAM lp) {
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         std::fprintf(stderr, "usage: e2e_snapshot OUT.png [SECONDS]\n");
         return 2;
@@ -51,10 +53,12 @@ int main(int argc, char** argv) {
     }
     MainWindow w(f.hwnd, GetWindowThreadProcessId(f.hwnd, nullptr));
     bool listed = waitFor(ms, [&] { return w.idle() && w.rowCount() > 0; });
-    Sleep(300);  // let the last rows be painted
+    Sleep(300); // let the last rows be painted
     std::string error;
     bool saved = saveWindowPng(w.hwnd(), out, &error);
-    if (!saved) std::fprintf(stderr, "e2e_snapshot: %s\n", error.c_str());
+    if (!saved) {
+        std::fprintf(stderr, "e2e_snapshot: %s\n", error.c_str());
+    }
     std::printf("e2e_snapshot: %d threads listed\n", w.rowCount());
     std::fflush(stdout);
 
