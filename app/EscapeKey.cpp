@@ -32,10 +32,13 @@ bool escapePressed()
     return true;
 }
 
-bool stopOnEscape(const char* question)
+bool stopOnEscape(const char* question, void (*beforeAsking)())
 {
     if (!escapePressed()) {
         return false;
+    }
+    if (beforeAsking != nullptr) {
+        beforeAsking();
     }
     return AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION) != IDNO;
 }

@@ -19,5 +19,6 @@ bool escapePressed();
 // information icon, Yes the default). Only No lets the operation go on:
 // Yes, any other answer (Wine's box ends with Cancel when Esc is pressed on
 // it) and a box that could not be shown all stop it. False when Esc was not
-// pressed.
-bool stopOnEscape(const char* question);
+// pressed. With `beforeAsking`, that is called just before the question is
+// shown, so that the caller can first bring what the user sees up to date.
+bool stopOnEscape(const char* question, void (*beforeAsking)() = nullptr);

@@ -5,9 +5,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 LogFile g_logFile;
 
 namespace {
+
+// True when `file` is a file on a disk. A name such as "aux.dat" or
+// "com1.dat" opens a device, whose reads may wait for ever.
+bool isDiskFile(FILE* file)
+{
+#ifdef _WIN32
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+#else
+    struct stat st;
+    return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+#endif
+}
 
 // A caller broke the reader's calling order: there is no sensible way on.
 [[noreturn]] void logFatal(const char* what, int index, int lineCount)
@@ -32,6 +52,10 @@ int logOpen(LogFile* f, const char* path)
     logClose(f);
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
+        return -1;
+    }
+    if (!isDiskFile(file)) {
+        std::fclose(file);
         return -1;
     }
     // Unbuffered: every read goes to the file as it is now, and the indexing

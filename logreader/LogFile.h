@@ -41,8 +41,9 @@ struct LogFile {
 extern LogFile g_logFile;
 
 // Closes whatever `f` had open, then opens `path` for reading in byte mode.
-// 0 on success (nothing indexed yet); -1 when the file cannot be opened, the
-// reader then being closed.
+// 0 on success (nothing indexed yet); -1 when the file cannot be opened or
+// is not a file on a disk (a name such as "aux.dat" or "com1.dat" opens a
+// device, which is never read), the reader then being closed.
 int logOpen(LogFile* f, const char* path);
 
 // Closes the file, if any, and sets every field to zero. Harmless when closed.

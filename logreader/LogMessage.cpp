@@ -70,7 +70,9 @@ int logGetToken(LogFile* f, int skipSpace)
         // Not an entity: the '&' stands for itself.
     }
 
-    if (mbcs::isLeadByte(c)) {
+    // Lead bytes lie at 0x81 and above in every double-byte code page, so
+    // the code page's table is asked about those bytes only.
+    if (c >= 0x80 && mbcs::isLeadByte(c)) {
         const unsigned char trail = static_cast<unsigned char>(*f->cursor);
         if (trail == '\0' || !mbcs::isTrailByte(trail)) {
             return LOG_TOKEN_BROKEN;

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Times Refresh on the real dialog against the least a folder scan has to do,
-# both under the same Wine, on the same generated log folder.
+# both under the same Wine, on the same generated log folders.
 #
 #   scripts/bench-scan.sh [BUILD_DIR]        (default: build)
 #
-# Environment: LOGS (default 20000) logs in the tree, REPS (default 3) runs
-# of each program (the fastest counts), VISIBLE=0 skips the run with the
-# dialog shown (about a minute under Xvfb).
+# Prints, from one run: the bare walk, the hidden Refresh and the shown
+# Refresh of a tree of LOGS logs (default 20000) with their ratios, and the
+# shown Refresh of a tree of 999 logs (no "carry on?" question) against the
+# bare walk of that tree.
+#
+# Environment: LOGS (default 20000); REPS (default 5) rounds, each running
+# the bare walk and the hidden Refresh of the large tree and the bare walk
+# and the shown Refresh of the small one one after the other; SHOWN_REPS
+# (default 2) shown Refreshes of the large tree. The fastest run of each
+# figure counts: the machine's other work only ever adds time, and it comes
+# and goes within seconds, so single runs of the same program differ by a
+# fifth or more.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 logs=${LOGS:-20000}
-reps=${REPS:-3}
+reps=${REPS:-5}
+shown_reps=${SHOWN_REPS:-2}
+small=999
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
@@ -31,34 +42,58 @@ for f in "$run" "$bench" "$baseline"; do
 done
 
 tree="$build/bench-scan-tree"
-echo "bench-scan: log folder $tree ($logs logs)"
+small_tree="$build/bench-scan-tree-$small"
+echo "bench-scan: log folders $tree ($logs logs) and $small_tree ($small logs)"
 python3 "$root/bench/scan/make_bench_tree.py" "$tree" --logs "$logs"
+python3 "$root/bench/scan/make_bench_tree.py" "$small_tree" --logs "$small"
 wintree="Z:${tree//\//\\}"
+winsmall="Z:${small_tree//\//\\}"
 
 # "... ms N" -> N (the programs end their lines with CR LF)
-ms() { tr -d '\r' | sed -n 's/.* ms \([0-9.]*\)$/\1/p'; }
+ms() { sed -n 's/.* ms \([0-9.]*\)$/\1/p'; }
 min() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
+# One run of a program; its line goes to the log, its time to stdout.
+timed() {
+  local label=$1
+  shift
+  local line
+  line=$("$run" "$@" | tr -d '\r')
+  printf '  %-14s %s\n' "$label" "$line" >&2
+  ms <<<"$line"
+}
 
 "$run" "$baseline" "$wintree" >/dev/null # warms the file cache
-base_all=() scan_all=()
+"$run" "$baseline" "$winsmall" >/dev/null
+bare=() hidden=() small_bare=() small_shown=() shown=()
 for _ in $(seq "$reps"); do
-  b=$("$run" "$baseline" "$wintree" | tr -d '\r')
-  s=$("$run" "$bench" "$wintree" --reps 1 | tr -d '\r')
-  echo "  baseline: $b"
-  echo "  refresh:  $s"
-  base_all+=("$(ms <<<"$b")")
-  scan_all+=("$(ms <<<"$s")")
+  bare+=("$(timed "bare walk:" "$baseline" "$wintree")")
+  hidden+=("$(timed "hidden:" "$bench" "$wintree" --reps 1)")
+  small_bare+=("$(timed "bare walk $small:" "$baseline" "$winsmall")")
+  small_shown+=("$(timed "shown $small:" "$bench" "$winsmall" --reps 3 --visible)")
 done
-base=$(printf '%s\n' "${base_all[@]}" | min)
-scan=$(printf '%s\n' "${scan_all[@]}" | min)
+for _ in $(seq "$shown_reps"); do
+  shown+=("$(timed "shown:" "$bench" "$wintree" --reps 1 --visible)")
+done
+
+best() { printf '%s\n' "$@" | min; }
+bare=$(best "${bare[@]}")
+hidden=$(best "${hidden[@]}")
+shown=$(best "${shown[@]}")
+small_bare=$(best "${small_bare[@]}")
+small_shown=$(best "${small_shown[@]}")
 
 echo
-printf 'baseline (walk + first 3071 bytes of each log): %10.1f ms\n' "$base"
-printf 'refresh, dialog hidden:                          %10.1f ms\n' "$scan"
-awk -v s="$scan" -v b="$base" 'BEGIN { printf "ratio refresh / baseline:                        %10.2f (target <= 1.50)\n", s / b }'
-
-if [ "${VISIBLE:-1}" != 0 ]; then
-  v=$("$run" "$bench" "$wintree" --reps 1 --visible | tr -d '\r')
-  echo "  visible:  $v"
-  printf 'refresh, dialog shown (list painted per row):    %10.1f ms (Wine redraws the scroll bar on every row)\n' "$(ms <<<"$v")"
-fi
+echo "$logs logs (fastest of $reps runs; shown: of $shown_reps):"
+printf '  bare walk (enumerate, first 3071 bytes of each log): %10.1f ms\n' "$bare"
+printf '  Refresh, dialog hidden:                              %10.1f ms\n' "$hidden"
+printf '  Refresh, dialog shown:                               %10.1f ms\n' "$shown"
+awk -v h="$hidden" -v b="$bare" -v s="$shown" 'BEGIN {
+  printf "  hidden / bare walk:                                  %10.2f (target <= 1.15)\n", h / b
+  printf "  shown / hidden:                                      %10.2f (target <= 1.50)\n", s / h
+}'
+echo "$small logs (fastest of $reps runs):"
+printf '  bare walk:                                           %10.1f ms\n' "$small_bare"
+printf '  Refresh, dialog shown:                               %10.1f ms\n' "$small_shown"
+awk -v s="$small_shown" -v b="$small_bare" 'BEGIN {
+  printf "  shown / bare walk:                                   %10.2f (target <= 3.00)\n", s / b
+}'

@@ -7,8 +7,13 @@
 //
 // Paths are built in 260-byte buffers. An entry whose path would not fit is
 // passed over, and a folder whose search pattern would not fit is not
-// searched; since every level makes the path longer, this also ends a folder
-// link that leads back to one of its parents.
+// searched. A folder that is the same folder as one being searched (a link
+// back to it or to one of its parents) is not searched again; a link to a
+// folder elsewhere is followed like any folder.
+//
+// The list is not painted for every row: its redraw is held off during the
+// scan and it is painted on a clock, before every message box of the scan
+// and at the end (ListPainter below).
 #include "MainDlg.h"
 
 #include "EscapeKey.h"
@@ -22,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -52,21 +58,175 @@ bool hasLogExtension(const char* path)
 std::unordered_set<std::string> g_rememberedPaths;
 int g_scanDepth = 0;
 
+// Longest time the list goes unpainted while rows arrive.
+const DWORD kPaintIntervalMs = 40;
+
+// The thread list while the scan fills it.
+//
+// A list box painted for every appended row costs Wine a redraw of its
+// scroll bar each time, milliseconds a row once the list scrolls. So the
+// list's redraw is held off for the whole scan, and the list is painted
+// (redraw on, the whole window with its scroll bar redrawn now) when rows
+// or selections are waiting and kPaintIntervalMs have passed since the last
+// paint; before each message box of the scan, with redraw left on while
+// the box is up so that the list repaints itself behind it; and at the end
+// of the scan, which leaves redraw on.
+class ListPainter {
+public:
+    void begin(HWND list)
+    {
+        m_list = list;
+        m_redrawOn = true;
+        m_waiting = false;
+        m_lastPaint = ::GetTickCount();
+        hold();
+    }
+
+    // Rows or selections changed since the last paint.
+    void changed() { m_waiting = true; }
+
+    // Paints when something waits and the interval has passed.
+    void tick()
+    {
+        if (m_waiting && ::GetTickCount() - m_lastPaint >= kPaintIntervalMs) {
+            paint();
+            hold();
+        }
+    }
+
+    // Paints now and leaves the list's redraw on.
+    void paint()
+    {
+        if (m_list == nullptr) {
+            return;
+        }
+        if (!m_redrawOn) {
+            ::SendMessageA(m_list, WM_SETREDRAW, TRUE, 0);
+            m_redrawOn = true;
+        }
+        ::RedrawWindow(m_list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        m_waiting = false;
+        m_lastPaint = ::GetTickCount();
+    }
+
+    // Holds the list's redraw off again.
+    void hold()
+    {
+        if (m_list != nullptr && m_redrawOn) {
+            ::SendMessageA(m_list, WM_SETREDRAW, FALSE, 0);
+            m_redrawOn = false;
+        }
+    }
+
+    void end()
+    {
+        paint();
+        m_list = nullptr;
+    }
+
+private:
+    HWND m_list = nullptr;
+    bool m_redrawOn = true;
+    bool m_waiting = false;
+    DWORD m_lastPaint = 0;
+};
+
+ListPainter g_painter;
+
+void paintListNow()
+{
+    g_painter.paint();
+}
+
+// A folder as the file system knows it, whatever path leads to it.
+struct FolderId {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+
+    bool operator==(const FolderId& o) const
+    {
+        return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow;
+    }
+};
+
+// The identity of folder `dir` (the current folder when empty); false when
+// it cannot be had.
+bool folderIdentity(const char* dir, FolderId* out)
+{
+    HANDLE h = ::CreateFileA(dir[0] != '\0' ? dir : ".", FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    if (!ok) {
+        return false;
+    }
+    *out = FolderId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+// The folders being searched, outermost first: the one a ScanFolder call
+// searches and every one above it.
+std::vector<FolderId> g_searchedFolders;
+
+// One folder on g_searchedFolders for the life of its ScanFolder call.
+class SearchedFolder {
+public:
+    explicit SearchedFolder(const char* dir)
+    {
+        FolderId id;
+        if (!folderIdentity(dir, &id)) {
+            return; // searched as before; the path length still bounds it
+        }
+        for (const FolderId& searched : g_searchedFolders) {
+            if (searched == id) {
+                m_again = true;
+                return;
+            }
+        }
+        g_searchedFolders.push_back(id);
+        m_pushed = true;
+    }
+    ~SearchedFolder()
+    {
+        if (m_pushed) {
+            g_searchedFolders.pop_back();
+        }
+    }
+    SearchedFolder(const SearchedFolder&) = delete;
+    SearchedFolder& operator=(const SearchedFolder&) = delete;
+
+    // True when the folder is already being searched further up.
+    bool again() const { return m_again; }
+
+private:
+    bool m_pushed = false;
+    bool m_again = false;
+};
+
 class ScanLevel {
 public:
-    explicit ScanLevel(const CStringList& selPaths)
+    ScanLevel(const CStringList& selPaths, HWND list)
     {
         if (g_scanDepth++ == 0) {
             g_rememberedPaths.clear();
             for (POSITION pos = selPaths.GetHeadPosition(); pos != nullptr;) {
                 g_rememberedPaths.insert(static_cast<const char*>(selPaths.GetNext(pos)));
             }
+            g_searchedFolders.clear();
+            g_painter.begin(list);
         }
     }
     ~ScanLevel()
     {
         if (--g_scanDepth == 0) {
             g_rememberedPaths.clear();
+            g_painter.end();
         }
     }
     ScanLevel(const ScanLevel&) = delete;
@@ -114,7 +274,11 @@ void CMainDlg::OnRefresh()
 
 int CMainDlg::ScanFolder(const char* dir)
 {
-    const ScanLevel level(m_selPaths);
+    const ScanLevel level(m_selPaths, m_threadList.m_hWnd);
+    const SearchedFolder searched(dir);
+    if (searched.again()) {
+        return 0;
+    }
     int result = 0;
 
     CString title;
@@ -132,10 +296,12 @@ int CMainDlg::ScanFolder(const char* dir)
     }
 
     do {
-        if (stopOnEscape(kEscQuestion)) {
+        g_painter.tick();
+        if (stopOnEscape(kEscQuestion, paintListNow)) {
             result = -1;
             break;
         }
+        g_painter.hold();
 
         char path[pathparts::MAX_PATH_LEN];
         if (pathparts::joinPath(path, sizeof path, nullptr, dir, entry.cFileName, nullptr) != 0) {
@@ -162,6 +328,7 @@ int CMainDlg::ScanFolder(const char* dir)
 
         const int index = m_threadList.AddString(g_message.title);
         if (index < 0) {
+            paintListNow();
             AfxMessageBox(kTooMany, MB_OK | MB_ICONWARNING);
             result = -1;
             break;
@@ -170,20 +337,18 @@ int CMainDlg::ScanFolder(const char* dir)
         if (ScanLevel::isRemembered(path)) {
             m_threadList.SetSel(index, TRUE);
         }
-        // Show the new row now. A hidden list has nothing to paint, and some
-        // platforms (Wine) still spend a round trip to their window server
-        // on every call, which across thousands of rows adds up.
-        if (::IsWindowVisible(m_threadList.m_hWnd)) {
-            m_threadList.UpdateWindow();
-        }
+        g_painter.changed();
+        g_painter.tick();
 
         if ((index + 1) % kQuestionInterval == 0) {
             CString question;
             question.Format("スレッド数が%dに達しました。\n検索を継続しますか？", index + 1);
+            paintListNow();
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
                 result = -1;
                 break;
             }
+            g_painter.hold();
         }
     } while (FindNextFileA(find, &entry));
 

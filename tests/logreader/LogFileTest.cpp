@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +162,60 @@ TEST_F(LogFileTest, OpenStartsAfreshAndMissingFileLeavesItClosed)
 
     logClose(&g_logFile);
     EXPECT_TRUE(isAllZero(g_logFile));
+}
+
+#ifdef _WIN32
+// Writes a real file whatever its name: the "\\?\" form of a path is taken
+// as it is, so that "aux.dat" there names a file and not the device.
+bool writeRealFile(const std::string& path, const std::string& bytes)
+{
+    const HANDLE h = ::CreateFileA(("\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    const BOOL ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(h);
+    return ok && written == bytes.size();
+}
+#endif
+
+// Only a file on a disk is read. Windows and Wine open a name such as
+// "aux.dat" or "com1.dat" as the device (in any folder, in any letter case,
+// with any extension), and a read of a serial port waits for ever.
+TEST_F(LogFileTest, OpenRefusesWhatIsNoDiskFile)
+{
+    const std::string log = "a<>b<>c<>d<>title\n";
+    const std::string good = m_dir.write("good.dat", log);
+    std::vector<std::string> paths;
+#ifdef _WIN32
+    ASSERT_TRUE(::CreateDirectoryA(m_dir.pathOf("sub").c_str(), nullptr));
+    for (const char* name : {"aux.dat", "com1.dat", "nul", "sub\\AUX.DAT"}) {
+        paths.push_back(m_dir.pathOf(name));
+        ASSERT_TRUE(writeRealFile(paths.back(), log)) << name;
+    }
+#else
+    paths = {"/dev/null", m_dir.pathOf("")};
+#endif
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(logOpen(&g_logFile, good.c_str()), 0);
+        if (logOpen(&g_logFile, path.c_str()) != -1) {
+            // Reading it would wait for ever.
+            ADD_FAILURE() << "opened";
+            logClose(&g_logFile);
+            continue;
+        }
+        EXPECT_TRUE(isAllZero(g_logFile));
+        EXPECT_EQ(logReadTitle(&g_message, &g_logFile, path.c_str()), -1);
+    }
+#ifdef _WIN32
+    // The folder's own removal would take these names for the devices.
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(::DeleteFileA(("\\\\?\\" + path).c_str())) << path;
+    }
+#endif
 }
 
 TEST_F(LogFileTest, LineShortenedAfterIndexingLoadsEmpty)

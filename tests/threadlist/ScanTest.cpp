@@ -7,6 +7,7 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -153,6 +154,12 @@ struct Spy {
     // Runs in place of the list's own LB_ADDSTRING when set.
     static std::function<LRESULT(HWND, WPARAM, LPARAM)> s_addString;
     static std::function<void(LRESULT)> s_onAdded;
+    // The list's redraw as last set, its paints with redraw on, and the
+    // rows added or selected since the last such paint.
+    static bool s_redraw;
+    static int s_paints;
+    static int s_unpainted;
+    static int s_mostUnpainted;
 
     static LRESULT CALLBACK dialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
     {
@@ -164,9 +171,19 @@ struct Spy {
 
     static LRESULT CALLBACK listProc(HWND h, UINT m, WPARAM w, LPARAM l)
     {
+        if (m == WM_SETREDRAW) {
+            s_redraw = w != 0;
+        } else if (m == WM_PAINT && s_redraw) {
+            ++s_paints;
+            s_mostUnpainted = std::max(s_mostUnpainted, s_unpainted);
+            s_unpainted = 0;
+        } else if (m == LB_SETSEL) {
+            ++s_unpainted;
+        }
         if (m != LB_ADDSTRING) {
             return ::CallWindowProcA(s_listProc, h, m, w, l);
         }
+        ++s_unpainted;
         const LRESULT r = s_addString ? s_addString(h, w, l) : ::CallWindowProcA(s_listProc, h, m, w, l);
         if (s_onAdded) {
             s_onAdded(r);
@@ -192,6 +209,10 @@ struct Spy {
         s_onTitle = nullptr;
         s_addString = nullptr;
         s_onAdded = nullptr;
+        s_redraw = true;
+        s_paints = 0;
+        s_unpainted = 0;
+        s_mostUnpainted = 0;
     }
 };
 
@@ -200,6 +221,38 @@ WNDPROC Spy::s_listProc = nullptr;
 std::function<void(const std::string&)> Spy::s_onTitle;
 std::function<LRESULT(HWND, WPARAM, LPARAM)> Spy::s_addString;
 std::function<void(LRESULT)> Spy::s_onAdded;
+bool Spy::s_redraw = true;
+int Spy::s_paints = 0;
+int Spy::s_unpainted = 0;
+int Spy::s_mostUnpainted = 0;
+
+// What the user sees of the list at some moment.
+struct ListView {
+    int rows;
+    bool redraw;       // the list's redraw is on
+    int unpainted;     // rows added or selected since the list was last painted
+    bool updateWaits;  // part of the list still waits to be painted
+    int scrollMax;     // the scroll bar's range ends here
+};
+
+ListView lookAtList(HWND list)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE;
+    ::GetScrollInfo(list, SB_VERT, &si);
+    return ListView{static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0)), Spy::s_redraw, Spy::s_unpainted,
+                    ::GetUpdateRect(list, nullptr, FALSE) != FALSE, si.nMax};
+}
+
+// The list shows its rows, selections and scroll bar as they are.
+void expectCurrent(const ListView& v)
+{
+    EXPECT_TRUE(v.redraw);
+    EXPECT_EQ(v.unpainted, 0);
+    EXPECT_FALSE(v.updateWaits);
+    EXPECT_EQ(v.scrollMax, std::max(v.rows - 1, 0));
+}
 
 class ScanTest : public apptest::DialogTest {
 protected:
@@ -612,31 +665,59 @@ TEST_F(ScanTest, StopInsideASubfolderEndsTheWholeRefresh)
     EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
 }
 
-TEST_F(ScanTest, FolderLinkLoopEndsWhenPathsNoLongerFit)
+struct LinkCase {
+    const char* tree;
+    std::vector<std::string> logs; // below the tree, sorted
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os)
 {
-    const std::string root = tree("loop");
-    // loop\a.dat, loop\sub\b.dat, loop\sub\back -> loop
-    std::vector<std::string> want;
-    for (std::string d = root; d.size() + 4 <= 259; d += "\\sub\\back") {
-        if (d.size() + 6 <= 259) {
-            want.push_back(d + "\\a.dat");
-        }
-        const std::string sub = d + "\\sub";
-        if (sub.size() + 6 <= 259) {
-            want.push_back(sub + "\\b.dat");
-        }
-        if (sub.size() + 4 > 259) {
-            break; // "sub" is not searched, so neither is its link
-        }
-    }
-    ASSERT_GT(want.size(), 10u);
+    *os << c.tree;
+}
+
+class FolderLinks : public ScanTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// A link back to the folder itself or to a folder above is not followed
+// (each log is listed once); links to folders that are not above them are
+// followed like folders, even when they lead to a folder listed already.
+TEST_P(FolderLinks, ListEachLogOnceUnlessTheyLeadElsewhere)
+{
+    const LinkCase c = GetParam();
+    const std::string root = tree(c.tree);
     refresh(root);
 
     std::vector<std::string> got = paths();
     EXPECT_EQ(static_cast<int>(got.size()), rowCount());
+    for (std::string& p : got) {
+        p.erase(0, root.size() + 1);
+    }
     std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got, c.logs);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, FolderLinks,
+                         ::testing::Values(
+                             // sub\back -> ..
+                             LinkCase{"loop", {"a.dat", "sub\\b.dat"}},
+                             // l1 -> ., l2 -> .
+                             LinkCase{"twodots", {"a.dat", "sub\\b.dat"}},
+                             // again -> real, far -> ..\links-outside
+                             LinkCase{"links", {"a.dat", "again\\r.dat", "far\\o.dat", "real\\r.dat"}}),
+                         [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.tree); });
+
+// Wine opens these names as devices, and a read of aux or com1 waits for
+// ever: they are passed over like files that cannot be opened.
+TEST_F(ScanTest, FilesNamedLikeDevicesArePassedOver)
+{
+    const std::string root = tree("devices");
+    const std::map<std::string, const char*> titles = {
+        {"a.dat", "devices a"},  {"aux.dat", nullptr},    {"com1.dat", nullptr},
+        {"sub\\AUX.DAT", nullptr}, {"sub\\b.dat", "devices b"},
+    };
+    refresh(root);
+    expectRows(expectedRows(root, titles));
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
 }
@@ -666,6 +747,140 @@ TEST_F(ScanTest, EntriesWhosePathWouldNotFitArePassedOver)
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+struct EscAnswerCase {
+    const char* name;
+    int answer;
+    bool goesOn;
+};
+
+void PrintTo(const EscAnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EscAnswer : public ScanTest, public ::testing::WithParamInterface<EscAnswerCase> {};
+
+// Only No lets the search go on: Yes, Cancel (Wine's Yes/No box ends with
+// it when Esc is pressed on the box) and a box that could not be shown all
+// stop it, with the first row listed.
+TEST_P(EscAnswer, OnlyNoGoesOn)
+{
+    const EscAnswerCase c = GetParam();
+    const std::string root = tree("basic");
+    const std::vector<Row> want = expectedRows(root, basicTitles());
+    Spy::s_onAdded = [](LRESULT index) {
+        if (index == 0) {
+            pressEsc();
+        }
+    };
+    m_answer = [&](const Box&) { return c.answer; };
+    refresh(root);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+    EXPECT_EQ(m_boxes[0].type, kEscType);
+    expectRows(c.goesOn ? want : std::vector<Row>(want.begin(), want.begin() + 1));
+    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+    EXPECT_TRUE(isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EscAnswer,
+                         ::testing::Values(EscAnswerCase{"Yes", IDYES, false}, EscAnswerCase{"No", IDNO, true},
+                                           EscAnswerCase{"Cancel", IDCANCEL, false},
+                                           EscAnswerCase{"FailedBox", 0, false}),
+                         [](const ::testing::TestParamInfo<EscAnswerCase>& p) { return std::string(p.param.name); });
+
+struct BoxCase {
+    const char* name;
+    const char* tree;
+    const char* text;
+    int rowsAtBox;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ListAtBox : public ScanTest, public ::testing::WithParamInterface<BoxCase> {};
+
+// Whenever the scan shows a message box, the list behind it shows every row
+// and selection so far with a current scroll bar, and its redraw is on, so
+// that it repaints itself while the box is up. After the scan the redraw
+// stays on, however the scan ended.
+TEST_P(ListAtBox, ListIsCurrentAndRedrawOn)
+{
+    const BoxCase c = GetParam();
+    const std::string root = tree(c.tree);
+    if (std::strcmp(c.text, kEscQuestion) == 0) {
+        Spy::s_onAdded = [](LRESULT index) {
+            if (index == 0) {
+                pressEsc();
+            }
+        };
+    } else if (std::strcmp(c.text, kTooMany) == 0) {
+        Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
+            if (::SendMessageA(h, LB_GETCOUNT, 0, 0) >= 3) {
+                return LB_ERRSPACE;
+            }
+            return Spy::originalAdd(h, w, l);
+        };
+    }
+    // The rows before the box are selected, so that their selection must
+    // show as well.
+    CStringList& sel = MainDlgProbe::selPaths(dlg());
+    std::vector<Entry> entries;
+    walkEntries(root, &entries);
+    for (const Entry& e : entries) {
+        sel.AddTail(e.path.c_str());
+    }
+
+    std::vector<ListView> atBox;
+    m_answer = [&](const Box&) {
+        atBox.push_back(lookAtList(item(IDC_THREADLIST)));
+        return IDNO; // No to the 1000 question stops; to the Esc one it goes on
+    };
+    refresh(root);
+
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes[0].text, c.text);
+    ASSERT_FALSE(atBox.empty());
+    EXPECT_EQ(atBox[0].rows, c.rowsAtBox);
+    expectCurrent(atBox[0]);
+    EXPECT_EQ(static_cast<int>(::SendMessageA(item(IDC_THREADLIST), LB_GETSELCOUNT, 0, 0)), rowCount());
+
+    const ListView after = lookAtList(item(IDC_THREADLIST));
+    expectCurrent(after);
+    EXPECT_EQ(::IsWindowVisible(item(IDC_THREADLIST)), TRUE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ListAtBox,
+                         ::testing::Values(BoxCase{"EscQuestion", "basic", kEscQuestion, 1},
+                                           BoxCase{"ThousandQuestion", "many1000", kThousand, 1000},
+                                           BoxCase{"TooMany", "basic", kTooMany, 3},
+                                           BoxCase{"NoLogs", "no-such-folder", kNoLogs, 0}),
+                         [](const ::testing::TestParamInfo<BoxCase>& p) { return std::string(p.param.name); });
+
+// While rows arrive the list is painted every few rows, not for each one,
+// and once more at the end, so that the last rows show too.
+TEST_F(ScanTest, ListIsPaintedWhileRowsArrive)
+{
+    // Rows arrive every 2 ms or more: the list must be painted at least
+    // every 20 rows to stay within its interval, and it may not be painted
+    // for every row.
+    Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
+        ::Sleep(2);
+        return Spy::originalAdd(h, w, l);
+    };
+    refresh(tree("many999"));
+
+    EXPECT_EQ(rowCount(), 999);
+    EXPECT_GE(Spy::s_paints, 10);
+    EXPECT_LE(Spy::s_paints, 999 / 4);
+    EXPECT_LE(Spy::s_mostUnpainted, 40);
+    expectCurrent(lookAtList(item(IDC_THREADLIST)));
 }
 
 } // namespace

@@ -17,6 +17,11 @@ Trees:
   nested/     5 logs, a subfolder "sub" holding 1010 logs and another
               holding one
   loop/       a folder link back to its parent folder
+  twodots/    two folder links to the folder itself
+  links/      links to folders that are not above them: one beside, one
+              outside the tree (links-outside/)
+  devices/    files named like DOS devices (aux.dat, com1.dat, sub/AUX.DAT)
+              beside real logs
   long/       a chain of long-named folders that outgrows a 259-byte path
 """
 import os
@@ -78,6 +83,31 @@ def loop(root):
     os.symlink("..", os.path.join(root, "sub", "back"))
 
 
+def two_dots(root):
+    write(os.path.join(root, "a.dat"), line("twodots a"))
+    write(os.path.join(root, "sub", "b.dat"), line("twodots b"))
+    os.symlink(".", os.path.join(root, "l1"))
+    os.symlink(".", os.path.join(root, "l2"))
+
+
+def links(root, outside):
+    write(os.path.join(root, "a.dat"), line("links a"))
+    write(os.path.join(root, "real", "r.dat"), line("links r"))
+    os.symlink("real", os.path.join(root, "again"))
+    write(os.path.join(outside, "o.dat"), line("outside o"))
+    os.symlink(os.path.join("..", os.path.basename(outside)), os.path.join(root, "far"))
+
+
+def devices(root):
+    # Wine opens these names as devices whatever the folder; aux and com1
+    # are serial ports, whose reads wait for ever.
+    write(os.path.join(root, "a.dat"), line("devices a"))
+    write(os.path.join(root, "aux.dat"), line("aux"))
+    write(os.path.join(root, "com1.dat"), line("com1"))
+    write(os.path.join(root, "sub", "AUX.DAT"), line("AUX"))
+    write(os.path.join(root, "sub", "b.dat"), line("devices b"))
+
+
 def long_chain(root):
     # Each level adds 61 bytes; a log at every level, and one with a long
     # file name beside it.
@@ -98,6 +128,9 @@ def main():
     flat(os.path.join(out, "many1000"), 1000)
     nested(os.path.join(out, "nested"))
     loop(os.path.join(out, "loop"))
+    two_dots(os.path.join(out, "twodots"))
+    links(os.path.join(out, "links"), os.path.join(out, "links-outside"))
+    devices(os.path.join(out, "devices"))
     long_chain(os.path.join(out, "long"))
 
 
