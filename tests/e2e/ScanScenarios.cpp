@@ -24,84 +24,98 @@ const int kList = 1002;
 const DWORD kStartMs = 30000;
 const DWORD kCommandMs = 120000;
 
-std::string logLine(const std::string& title) {
+std::string logLine(const std::string& title)
+{
     return fromWide(L"名無しさん") + "<>sage<>2003/01/02 03:04<> " + fromWide(L"本文です") + " <>" + title +
            "\n";
 }
 
 // A file of this name whatever the name says: the "\\?\" form of a path is
 // taken as it is, so that "aux.dat" there is a file and not the device.
-std::string literalPath(const std::string& path) {
+std::string literalPath(const std::string& path)
+{
     return "\\\\?\\" + path;
 }
 
 class ScanE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = joinPath(joinPath(folderOf(ownExePath()), "scratch"), std::string("scan-") + info->name());
-        removeTree(root_);
-        app_ = joinPath(root_, "app");
-        tmp_ = joinPath(root_, "tmp");
-        logs_ = joinPath(root_, "logs");
-        ASSERT_TRUE(makeFolders(app_) && makeFolders(tmp_) && makeFolders(logs_))
-            << "cannot make the scratch folder " << root_;
-        exe_ = joinPath(app_, "mirero.exe");
-        ASSERT_TRUE(copyFile(windowsPath(E2E_PROGRAM), exe_));
-        ASSERT_TRUE(copyFile(windowsPath(E2E_DEVICE_LIBRARY), joinPath(app_, "pieceif.dll")));
+        m_root = joinPath(joinPath(folderOf(ownExePath()), "scratch"), std::string("scan-") + info->name());
+        removeTree(m_root);
+        m_app = joinPath(m_root, "app");
+        m_tmp = joinPath(m_root, "tmp");
+        m_logs = joinPath(m_root, "logs");
+        ASSERT_TRUE(makeFolders(m_app) && makeFolders(m_tmp) && makeFolders(m_logs))
+            << "cannot make the scratch folder " << m_root;
+        m_exe = joinPath(m_app, "mirero.exe");
+        ASSERT_TRUE(copyFile(windowsPath(E2E_PROGRAM), m_exe));
+        ASSERT_TRUE(copyFile(windowsPath(E2E_DEVICE_LIBRARY), joinPath(m_app, "pieceif.dll")));
         std::string error;
-        ASSERT_TRUE(writeFlashImage(joinPath(app_, "piece.pfi"), {}, &error)) << error;
-        const std::string ini = "[default]\r\nfolder=" + logs_ + "\r\nzfname=2chlog\r\ncount=0\r\n";
-        ASSERT_TRUE(writeFile(joinPath(app_, "mirero.ini"), ini));
+        ASSERT_TRUE(writeFlashImage(joinPath(m_app, "piece.pfi"), {}, &error)) << error;
+        const std::string ini = "[default]\r\nfolder=" + m_logs + "\r\nzfname=2chlog\r\ncount=0\r\n";
+        ASSERT_TRUE(writeFile(joinPath(m_app, "mirero.ini"), ini));
     }
 
-    void TearDown() override {
-        process_.kill();
-        for (const std::string& path : literal_) DeleteFileA(literalPath(path).c_str());
+    void TearDown() override
+    {
+        m_process.kill();
+        for (const std::string& path : m_literal) {
+            DeleteFileA(literalPath(path).c_str());
+        }
     }
 
-    void writeLog(const std::string& rel, const std::string& title) {
-        const std::string path = joinPath(logs_, rel);
+    void writeLog(const std::string& rel, const std::string& title)
+    {
+        const std::string path = joinPath(m_logs, rel);
         ASSERT_TRUE(makeFolders(folderOf(path)));
         ASSERT_TRUE(writeFile(path, logLine(title))) << utf8(path);
     }
 
     // A log under a name that Windows and Wine take for a device.
-    void writeDeviceNamed(const std::string& rel) {
-        const std::string path = joinPath(logs_, rel);
+    void writeDeviceNamed(const std::string& rel)
+    {
+        const std::string path = joinPath(m_logs, rel);
         ASSERT_TRUE(makeFolders(folderOf(path)));
         ASSERT_TRUE(writeFile(literalPath(path), logLine(rel))) << path;
-        literal_.push_back(path);
+        m_literal.push_back(path);
     }
 
-    MainWindow start() {
+    MainWindow start()
+    {
         std::string error;
-        const bool started = process_.start(exe_, app_, {{"TMP", tmp_}, {"TEMP", tmp_}, {"PIECEIF_IMAGE", ""}}, &error);
+        const bool started =
+            m_process.start(m_exe, m_app, {{"TMP", m_tmp}, {"TEMP", m_tmp}, {"PIECEIF_IMAGE", ""}}, &error);
         EXPECT_TRUE(started) << error;
-        if (!started) return MainWindow();
-        HWND dlg = waitDialog(process_.pid(), kTitle, kStartMs);
+        if (!started)
+            return MainWindow();
+        HWND dlg = waitDialog(m_process.pid(), kTitle, kStartMs);
         EXPECT_TRUE(dlg) << "no dialog captioned " << quoted(kTitle) << " within " << kStartMs / 1000 << " s";
         return MainWindow(dlg, GetWindowThreadProcessId(dlg, nullptr));
     }
 
-    void close(const MainWindow& w) {
-        if (!w.exists()) return;
+    void close(const MainWindow& w)
+    {
+        if (!w.exists())
+            return;
         Click click(w.item(57665));
         EXPECT_TRUE(click.wait(20000)) << w.describe();
-        EXPECT_TRUE(process_.waitExit(20000)) << "the program did not end after Close; " << w.describe();
+        EXPECT_TRUE(m_process.waitExit(20000)) << "the program did not end after Close; " << w.describe();
     }
 
-    std::string root_, app_, tmp_, logs_, exe_;
-    std::vector<std::string> literal_;
-    Process process_;
+    std::string m_root, m_app, m_tmp, m_logs, m_exe;
+    std::vector<std::string> m_literal;
+    Process m_process;
 };
 
-}  // namespace
+} // namespace
 
 // Files named like devices beside real logs, in the folder and in a
 // subfolder: the listing ends by itself, lists the real logs and shows
 // no message.
-TEST_F(ScanE2E, LogFolderWithFilesNamedLikeDevices) {
+TEST_F(ScanE2E, LogFolderWithFilesNamedLikeDevices)
+{
     ASSERT_NO_FATAL_FAILURE(writeLog("1000000001.dat", fromWide(L"本物のスレ")));
     ASSERT_NO_FATAL_FAILURE(writeLog("sub\\1000000002.dat", fromWide(L"下のスレ")));
     for (const char* name : {"aux.dat", "com1.dat", "sub\\AUX.DAT"}) {
@@ -118,7 +132,7 @@ TEST_F(ScanE2E, LogFolderWithFilesNamedLikeDevices) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(rows, want) << w.describe();
     MessageBoxView box;
-    EXPECT_FALSE(waitMessageBox(process_.pid(), nullptr, 300, &box)) << box.describe();
+    EXPECT_FALSE(waitMessageBox(m_process.pid(), nullptr, 300, &box)) << box.describe();
     EXPECT_EQ(w.focusSettlingOn(kList), kList) << w.describe();
     close(w);
 }
@@ -127,7 +141,8 @@ TEST_F(ScanE2E, LogFolderWithFilesNamedLikeDevices) {
 // Esc pressed on the question (Wine's box then ends with Cancel) stops the
 // listing there: the rows so far stay, nothing more is listed and nothing
 // more is asked.
-TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion) {
+TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion)
+{
     // 30 folders, each with 30 logs among 300 files that the reader opens
     // and refuses, so that the listing lasts long enough to be watched.
     const int kFolders = 30, kLogsEach = 30, kRefusedEach = 300;
@@ -135,12 +150,12 @@ TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion) {
         for (int i = 0; i < kLogsEach + kRefusedEach; ++i) {
             char rel[64];
             std::snprintf(rel, sizeof rel, "b%02d\\%010d.dat", f, 1000000000 + f * 1000 + i);
-            const std::string path = joinPath(logs_, rel);
+            const std::string path = joinPath(m_logs, rel);
             if (i == 0) {
                 ASSERT_TRUE(makeFolders(folderOf(path)));
             }
             ASSERT_TRUE(writeFile(path, i < kLogsEach ? logLine("thread " + std::to_string(f * 1000 + i))
-                                                       : std::string("no message here\n")))
+                                                      : std::string("no message here\n")))
                 << utf8(path);
         }
     }
@@ -154,7 +169,7 @@ TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion) {
         const size_t end = t.find(kSearching);
         const size_t slash = t.rfind('\\', end);
         return end == std::string::npos || slash == std::string::npos ? std::string()
-                                                                       : t.substr(slash + 1, end - slash - 1);
+                                                                      : t.substr(slash + 1, end - slash - 1);
     };
     std::string first;
     bool searching = false, after = false;
@@ -181,7 +196,7 @@ TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion) {
     pressKey(VK_ESCAPE);
 
     MessageBoxView box;
-    ASSERT_TRUE(waitMessageBox(process_.pid(), w.hwnd(), kCommandMs, &box))
+    ASSERT_TRUE(waitMessageBox(m_process.pid(), w.hwnd(), kCommandMs, &box))
         << "expected the question " << quoted(kEscQuestion) << "; " << w.describe();
     EXPECT_EQ(box.text, kEscQuestion) << box.describe();
     EXPECT_EQ(box.defaultButton, IDYES) << box.describe();
@@ -194,7 +209,7 @@ TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion) {
 
     ASSERT_TRUE(w.waitIdle(kCommandMs)) << w.describe();
     MessageBoxView other;
-    EXPECT_FALSE(waitMessageBox(process_.pid(), nullptr, 1000, &other)) << other.describe();
+    EXPECT_FALSE(waitMessageBox(m_process.pid(), nullptr, 1000, &other)) << other.describe();
     EXPECT_GE(rowsAtQuestion, kLogsEach);
     EXPECT_LT(rowsAtQuestion, kFolders * kLogsEach);
     EXPECT_EQ(w.rowCount(), rowsAtQuestion) << "the listing went on after the question; " << w.describe();
