@@ -88,8 +88,9 @@ protected:
         const bool started =
             m_process.start(m_exe, m_app, {{"TMP", m_tmp}, {"TEMP", m_tmp}, {"PIECEIF_IMAGE", ""}}, &error);
         EXPECT_TRUE(started) << error;
-        if (!started)
+        if (!started) {
             return MainWindow();
+        }
         HWND dlg = waitDialog(m_process.pid(), kTitle, kStartMs);
         EXPECT_TRUE(dlg) << "no dialog captioned " << quoted(kTitle) << " within " << kStartMs / 1000 << " s";
         return MainWindow(dlg, GetWindowThreadProcessId(dlg, nullptr));
@@ -97,8 +98,9 @@ protected:
 
     void close(const MainWindow& w)
     {
-        if (!w.exists())
+        if (!w.exists()) {
             return;
+        }
         Click click(w.item(57665));
         EXPECT_TRUE(click.wait(20000)) << w.describe();
         EXPECT_TRUE(m_process.waitExit(20000)) << "the program did not end after Close; " << w.describe();
