@@ -9,7 +9,7 @@
 #include "image/PfiFile.h"
 #include "image/PfiImage.h"
 
-#include "PathParts.h"
+#include "common/PathParts.h"
 
 #include <windows.h>
 
@@ -97,7 +97,8 @@ bool forcedResult(int* out)
     return true;
 }
 
-int connect()
+// ismInit: finds the image and checks that it loads.
+int findImage()
 {
     std::string path;
     pfi::Image img;
@@ -110,7 +111,8 @@ int connect()
     return ISM_OK;
 }
 
-int write(const char* deviceName, const char* localPath)
+// ismPFFSWrite: puts the local file into the image under `deviceName`.
+int writeIntoImage(const char* deviceName, const char* localPath)
 {
     if (!g_connected || deviceName == nullptr || localPath == nullptr) {
         return ISM_ERR_FAILED;
@@ -158,7 +160,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 
 extern "C" int __stdcall ismInit(void)
 {
-    const int rc = connect();
+    const int rc = findImage();
     trace("ismInit " + std::to_string(rc));
     return rc;
 }
@@ -173,7 +175,7 @@ extern "C" int __stdcall ismExit(void)
 
 extern "C" int __stdcall ismPFFSWrite(const char* deviceName, const char* localPath)
 {
-    const int rc = write(deviceName, localPath);
+    const int rc = writeIntoImage(deviceName, localPath);
     trace(std::string("ismPFFSWrite ") + (deviceName ? deviceName : "(null)") + " " +
           (localPath ? localPath : "(null)") + " " + std::to_string(rc));
     return rc;
