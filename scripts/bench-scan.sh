@@ -2,7 +2,7 @@
 # Times Refresh on the real dialog against the least a folder scan has to do,
 # both under the same Wine, on the same generated log folder.
 #
-#   scripts/bench-scan.sh [BUILD_DIR]        (default: build)
+#   scripts/bench-scan.sh                (MIRERO_BUILD: the build folder, default build)
 #
 # Environment: LOGS (default 20000) logs in the tree, REPS (default 3) runs
 # of each program (the fastest counts), VISIBLE=0 skips the run with the
@@ -10,7 +10,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$root/build}")
+source "$root/scripts/wine-env.sh"
+build=$(mirero_build_dir "$root" "${1:-}")
 logs=${LOGS:-20000}
 reps=${REPS:-3}
 
@@ -23,6 +24,9 @@ win="$build/win"
 [ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
 cmake --build "$win" --target scan_bench scan_baseline >/dev/null
 
+# A Wine prefix of its own, whose display and wine server stop at the end.
+export MIRERO_WINEPREFIX=$win/bench-prefix
+trap 'WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
 run="$win/wine-run.sh"
 bench="$win/bench/scan/scan_bench.exe"
 baseline="$win/bench/scan/scan_baseline.exe"
