@@ -77,7 +77,7 @@ void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam)
         text += " ";
         text += "VERSION 1.00 (20021217)";
         text += "\n";
-        text += "Copyright (C) 2002 The Mirero Project. All rights reserved.";
+        text += "Copyright (C) 2002 The Mirero Project";
         AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
         return;
     }

@@ -57,7 +57,8 @@ endfunction()
 # mirero_add_test(NAME SOURCES ... [LIBS ...] [GUI])
 #
 # A GoogleTest executable whose cases become CTest tests named
-# native.<NAME>.<case> or wine.<NAME>.<case>. Windows tests run through the
+# native.<NAME>.<case> or wine.<NAME>.<case>, labelled native or wine (so
+# `ctest -L wine` selects them). Windows tests run through the
 # Wine wrapper and begin with a check that the ANSI code page is 932 (see
 # tests/support/WineMain.cpp). GUI tests share the one display and its
 # keyboard state, so they never run side by side.
@@ -69,12 +70,13 @@ function(mirero_add_test name)
   target_link_libraries(${exe} PRIVATE ${T_LIBS})
   if(MIRERO_WINDOWS)
     target_link_libraries(${exe} PRIVATE mirero_wine_main GTest::gtest)
-    set(prefix "wine.${name}.")
+    set(kind wine)
   else()
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
-    set(prefix "native.${name}.")
+    set(kind native)
   endif()
-  set(props TIMEOUT 600)
+  set(prefix "${kind}.${name}.")
+  set(props TIMEOUT 600 LABELS ${kind})
   if(T_GUI)
     list(APPEND props RESOURCE_LOCK display)
   endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packing benchmark (see bench/README.md).
 #
-#   scripts/bench-pack.sh [BUILD_DIR]      (default: build)
+#   scripts/bench-pack.sh                (MIRERO_BUILD: the build folder, default build)
 #
 # Builds bench_pack, generates 50 MB of thread logs, packs them with the
 # compressed copy's own code under Wine and with Info-ZIP's `zip -9` in the
@@ -11,7 +11,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+source "$root/scripts/wine-env.sh"
+build=$(mirero_build_dir "$root" "${1:-}")
 [ -d "$build" ] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target windows >/dev/null
 bench=$build/win/bench/pack/bench_pack.exe
@@ -19,7 +20,9 @@ run=$build/win/wine-run.sh
 [ -f "$bench" ] || { echo "bench-pack: $bench was not built" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirero-bench-pack.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# A Wine prefix of its own, whose display and wine server stop at the end.
+export MIRERO_WINEPREFIX=$build/win/bench-prefix
+trap 'rm -rf "$work"; WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 value() { sed -n "s/^$1=//p" | tr -d '\r'; }
 

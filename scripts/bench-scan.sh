@@ -2,7 +2,7 @@
 # Times Refresh on the real dialog against the least a folder scan has to do,
 # both under the same Wine, on the same generated log folders.
 #
-#   scripts/bench-scan.sh [BUILD_DIR]        (default: build)
+#   scripts/bench-scan.sh                (MIRERO_BUILD: the build folder, default build)
 #
 # Prints, from one run: the bare walk, the hidden Refresh and the shown
 # Refresh of a tree of LOGS logs (default 20000) with their ratios, and the
@@ -19,7 +19,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$root/build}")
+source "$root/scripts/wine-env.sh"
+build=$(mirero_build_dir "$root" "${1:-}")
 logs=${LOGS:-20000}
 reps=${REPS:-5}
 shown_reps=${SHOWN_REPS:-2}
@@ -34,6 +35,9 @@ win="$build/win"
 [ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
 cmake --build "$win" --target scan_bench scan_baseline >/dev/null
 
+# A Wine prefix of its own, whose display and wine server stop at the end.
+export MIRERO_WINEPREFIX=$win/bench-prefix
+trap 'WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
 run="$win/wine-run.sh"
 bench="$win/bench/scan/scan_bench.exe"
 baseline="$win/bench/scan/scan_baseline.exe"

@@ -2,7 +2,7 @@
 # Builds the message parser's fuzz target (clang, libFuzzer, ASan, UBSan) in
 # a build folder of its own and runs it for a bounded time.
 #
-#   scripts/fuzz.sh [build-dir]        default: <repo>/build/fuzz
+#   scripts/fuzz.sh                    in $MIRERO_BUILD/fuzz (default build/fuzz)
 #   FUZZ_SECONDS=300 scripts/fuzz.sh   run longer (default 30 seconds)
 #
 # The committed seeds in tests/fuzz/corpus stay untouched: the fuzzer works on
@@ -10,7 +10,12 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build/fuzz}"
+source "$root/scripts/wine-env.sh"
+if [ -n "${1:-}" ]; then
+  build=$(realpath -m "$1")
+else
+  build=$(mirero_build_dir "$root")/fuzz
+fi
 seconds="${FUZZ_SECONDS:-30}"
 
 cmake -S "$root" -B "$build" -G Ninja \

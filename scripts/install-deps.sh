@@ -11,7 +11,8 @@ pkgs=(
   mingw-w64-i686-dev gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-i686 libz-mingw-w64-dev
   cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev googletest
-  wine wine32:i386 xvfb x11-utils imagemagick fonts-ipafont-gothic
+  wine wine32:i386 xvfb x11-utils imagemagick
+  fonts-vlgothic fonts-wine
   dpkg-dev unzip zip python3 file xdotool locales
 )
 

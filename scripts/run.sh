@@ -13,18 +13,31 @@
 #    the browser folder that the program looks in on its first start,
 # 5. starts build/win/app/mirero.exe.
 #
+# MIRERO_BUILD names the build folder (default build/; relative to the
+# current folder).
+#
 # With a display ($DISPLAY set) the window opens there and the script ends
-# when the program does. Without one, the script starts a virtual display,
-# waits until the program has listed the sample threads, saves a picture of
-# the window (build/mirero-screenshot.png, or $MIRERO_SCREENSHOT), closes
-# the program and stops the display again.
+# when the program does; a display that does not answer is an error. Without
+# one, the script starts a virtual display, waits (at most MIRERO_WAIT
+# seconds, default 45) until the program has listed its threads or shows a
+# message box, saves a picture of what it shows (build/mirero-screenshot.png,
+# or $MIRERO_SCREENSHOT), answers the box, closes the program and stops the
+# display again. The last line says how it went; the exit code is 0 only
+# when the threads were listed.
 #
 # What the program wrote to the handheld stays in the image; see README.md
 # for listing and extracting it with pfitool.
 set -euo pipefail
 
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${MIRERO_BUILD_DIR:-$src/build}
+# shellcheck source=wine-env.sh
+source "$src/scripts/wine-env.sh"
+build=$(mirero_build_dir "$src")
+
+# A display that nobody answers on is an error now, not after the build.
+if [ -n "${DISPLAY:-}" ]; then
+  mirero_display || { echo "run: stopped" >&2; exit 1; }
+fi
 
 bash "$src/scripts/install-deps.sh"
 cmake -S "$src" -B "$build" -G Ninja
@@ -34,7 +47,7 @@ win=$build/win
 exe=$win/app/mirero.exe
 pfitool=$build/tools/pfitool/pfitool
 snapshot=$win/tests/e2e/e2e_snapshot.exe
-for f in "$exe" "$win/pieceif/pieceif.dll" "$pfitool"; do
+for f in "$exe" "$win/pieceif/pieceif.dll" "$pfitool" "$snapshot"; do
   if [ ! -f "$f" ]; then
     echo "run: $f was not built" >&2
     exit 1
@@ -53,9 +66,13 @@ else
 fi
 
 export WINEPREFIX=$build/run-prefix
-# shellcheck source=wine-env.sh
-source "$src/scripts/wine-env.sh"
-echo "run: preparing the Wine prefix $WINEPREFIX (the first time takes a while)"
+if ! mirero_prefix_current; then
+  if [ -d "$WINEPREFIX" ]; then
+    echo "run: bringing the Wine prefix $WINEPREFIX up to date"
+  else
+    echo "run: preparing the Wine prefix $WINEPREFIX (the first time takes a while)"
+  fi
+fi
 mirero_wine_prefix
 
 logs="$WINEPREFIX/drive_c/Program Files/gikoNavi"
@@ -72,26 +89,49 @@ if [ -n "${DISPLAY:-}" ]; then
   exit 0
 fi
 
-shot=${MIRERO_SCREENSHOT:-$build/mirero-screenshot.png}
-case $shot in /*) ;; *) shot=$PWD/$shot ;; esac
+shot=$(realpath -m "${MIRERO_SCREENSHOT:-$build/mirero-screenshot.png}")
+wait_s=${MIRERO_WAIT:-45}
 echo "run: no display (DISPLAY is not set): starting a virtual one (Xvfb);"
-echo "run: the program runs there until its list is filled, then a screenshot is saved"
+echo "run: the program runs there until it has listed its threads or shows a message, then a screenshot is saved"
 mirero_display
 # The prefix's Wine processes end before their display goes away.
-stop_virtual_display() {
-  env LC_ALL=$MIRERO_LOCALE wineserver -k >/dev/null 2>&1 || true
-  env LC_ALL=$MIRERO_LOCALE wineserver -w >/dev/null 2>&1 || true
-  mirero_wine_stop >/dev/null 2>&1
-}
-trap stop_virtual_display EXIT
+trap 'mirero_wine_stop >/dev/null 2>&1' EXIT
+# Wine's background processes start here, holding none of this script's
+# streams (the snapshot's output is read through a pipe).
+mirero_wine_server
 rm -f "$shot"
-(cd "$win/app" && mirero_wine "$exe") &
+(cd "$win/app" && exec env LC_ALL=$MIRERO_LOCALE wine "$exe" </dev/null >/dev/null 2>&1) &
 app=$!
 status=0
-mirero_wine "$snapshot" "$shot" 120 || status=$?
-wait "$app" || true
-if [ "$status" -ne 0 ] || [ ! -f "$shot" ]; then
-  echo "run: the program did not finish its listing; no screenshot" >&2
+said=$(mirero_wine "$snapshot" "$shot" "$wait_s" | tr -d '\r') || status=$?
+# With a message box the picture is of the whole screen: cut out the part
+# with the dialog and the box.
+area=$(sed -n 's/^e2e_snapshot: area //p' <<<"$said")
+if [ -n "$area" ] && [ -f "$shot" ]; then
+  convert "$shot" -crop "$area" +repage "$shot"
+fi
+sed '/^e2e_snapshot: area /d; s/^/run: /' <<<"$said"
+# The program ends once its dialog is closed; one that does not is stopped
+# with the display.
+for _ in $(seq 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$app" 2>/dev/null; then
+  echo "run: the program did not end after its dialog was closed; stopping it" >&2
+fi
+mirero_wine_stop >/dev/null 2>&1
+wait "$app" 2>/dev/null || true
+trap - EXIT
+
+if [ ! -f "$shot" ]; then
+  echo "run: no screenshot: the program showed nothing within ${wait_s} s" >&2
   exit 1
 fi
-echo "run: screenshot saved to $shot"
+case $status in
+  0) echo "run: done; screenshot of the listed threads saved to $shot" ;;
+  3) echo "run: the program stopped at the message above; screenshot saved to $shot" >&2
+     exit 1 ;;
+  *) echo "run: the program did not finish its listing within ${wait_s} s; screenshot saved to $shot" >&2
+     exit 1 ;;
+esac

@@ -3,35 +3,55 @@
 # of the screen with its dialog, so that the controls and their Japanese
 # texts can be looked at.
 #
-#   scripts/screenshot.sh BUILD_DIR [OUT.png]
+#   scripts/screenshot.sh [OUT.png]          (default: mirero.png)
 #
-# BUILD_DIR is the top build folder (the Windows tree is BUILD_DIR/win). The
-# program runs from a scratch copy so that no settings file is left in the
-# build tree. The PNG is cropped to the dialog unless CROP=0.
+# MIRERO_BUILD names the top build folder (default build/; the Windows tree
+# is MIRERO_BUILD/win); an older call with the build folder as the first
+# argument (screenshot.sh BUILD_DIR [OUT.png]) still works. The program runs
+# from a scratch copy so that no settings file is left in the build tree, in
+# a Wine prefix of its own (MIRERO_BUILD/screenshot-prefix, or
+# $MIRERO_WINEPREFIX) whose display and wine server stop at the end. The PNG
+# is cropped to the dialog unless CROP=0.
 # With MIRERO_INI=FILE the program starts with FILE as its settings file
 # (copied); SETTLE=SECONDS (default 1.5) is the wait after the dialog
 # appears, for a first listing to finish.
 set -euo pipefail
 
-build=${1:?usage: screenshot.sh BUILD_DIR [OUT.png]}
-out=${2:-mirero.png}
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/wine-env.sh"
+if [ $# -ge 1 ] && [ -d "$1" ]; then
+  build=$(mirero_build_dir "$root" "$1")
+  shift
+else
+  build=$(mirero_build_dir "$root")
+fi
+out=$(realpath -m "${1:-mirero.png}")
 win="$build/win"
 [ -d "$win" ] || win="$build"
-exe=$(find "$win" -name mirero.exe -not -path '*/wineprefix/*' | head -n 1)
+exe=$(find "$win" -name mirero.exe -not -path '*prefix/*' | head -n 1)
 [ -n "$exe" ] || { echo "screenshot: no mirero.exe under $win" >&2; exit 1; }
+ini=""
+if [ -n "${MIRERO_INI:-}" ]; then ini=$(realpath "$MIRERO_INI"); fi
 
-export WINEPREFIX="${MIRERO_WINEPREFIX:-$win/wineprefix}"
-source "$(dirname "$0")/wine-env.sh"
+export WINEPREFIX="${MIRERO_WINEPREFIX:-$build/screenshot-prefix}"
+unset DISPLAY
 mirero_wine_prefix
 mirero_display
 
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+finish() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  mirero_wine_stop >/dev/null 2>&1
+  if [ -n "$pid" ]; then wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
 cp "$exe" "$work/"
 cp "$(dirname "$exe")"/*.dll "$work/" 2>/dev/null || true
-if [ -n "${MIRERO_INI:-}" ]; then cp "$MIRERO_INI" "$work/mirero.ini"; fi
+if [ -n "$ini" ]; then cp "$ini" "$work/mirero.ini"; fi
 
-(cd "$work" && exec env LC_ALL=$MIRERO_LOCALE wine mirero.exe) >/dev/null 2>&1 &
+(cd "$work" && exec env LC_ALL=$MIRERO_LOCALE wine mirero.exe) </dev/null >/dev/null 2>&1 &
 pid=$!
 
 # Wait for the dialog: the top-level window whose title is the program's

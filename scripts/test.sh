@@ -3,13 +3,16 @@
 #
 #   scripts/test.sh [ctest arguments...]
 #
+# MIRERO_BUILD names the build folder (default build/; relative to the
+# current folder).
 # Installs what is missing, builds the native tree (build/) and the Windows
 # tree beside it (build/win), and runs one CTest session: the native tests
 # directly, the Windows tests under Wine on a private virtual display, and a
 # short fuzz run of the message parser.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MIRERO_BUILD:-$root/build}
+source "$root/scripts/wine-env.sh"
+build=$(mirero_build_dir "$root")
 
 bash "$root/scripts/install-deps.sh"
 
@@ -19,7 +22,6 @@ cmake --build "$build"
 # The Windows tests press keys and look at window focus: they get a display
 # of their own, never the user's desktop.
 unset DISPLAY
-source "$root/scripts/wine-env.sh"
 # Every prefix of the Windows tree (the tests' and the end-to-end tests')
 # has its own display and wine server; none outlives the run.
 stop_all() {

@@ -1,40 +1,91 @@
 # Sourced by the scripts that run Windows programs: prepares the Wine prefix
 # named by WINEPREFIX and a display.
 #
+#   mirero_build_dir ROOT [ARG]
+#                        the top build folder, absolute: $MIRERO_BUILD, else
+#                        ARG, else ROOT/build (MIRERO_BUILD_DIR is still
+#                        taken in place of MIRERO_BUILD)
+#   mirero_prefix_current
+#                        true when the prefix exists with the current set-up
 #   mirero_wine_prefix   creates the prefix on first use (code page 932, no
 #                        installer prompts, the dialog font mapped to a
-#                        Japanese font, Wine drawing the window frames)
-#   mirero_display       uses $DISPLAY when set, else starts (once) a private
-#                        Xvfb whose number is kept beside the prefix
+#                        Japanese font, Wine drawing the window frames), and
+#                        brings an older prefix's set-up up to date
+#   mirero_display       uses $DISPLAY when set (and fails with a message
+#                        when nothing answers there), else starts (once) a
+#                        private Xvfb whose number is kept beside the prefix
 #
-# LC_ALL is passed through `env` rather than assigned, since the Linux side
-# need not have the locale installed.
+# A relative WINEPREFIX is taken from the current folder. LC_ALL is passed
+# through `env` rather than assigned, since the Linux side need not have the
+# locale installed.
 
 MIRERO_LOCALE=ja_JP.UTF-8
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 
+# The prefix set-up's version, kept in the stamp: a prefix made with an
+# older set-up gets the current one on its next use.
+MIRERO_PREFIX_VERSION=2
+
+# The Japanese fonts that stand in for the Windows ones (fonts-vlgothic):
+# a gothic face with fixed-pitch Latin letters like the dialog's font, and
+# its proportional sibling. Both draw every glyph inside their line, the
+# underscore and the descenders included, so an edit one line high shows
+# them all.
+MIRERO_FONT_FIXED="VL Gothic"
+MIRERO_FONT_PROPORTIONAL="VL PGothic"
+
+mirero_build_dir() {
+  local dir=${MIRERO_BUILD:-${MIRERO_BUILD_DIR:-${2:-$1/build}}}
+  realpath -m "$dir"
+}
+
+mirero_absolute_prefix() {
+  : "${WINEPREFIX:?WINEPREFIX is not set}"
+  case $WINEPREFIX in /*) ;; *) WINEPREFIX=$(realpath -m "$WINEPREFIX") ;; esac
+  export WINEPREFIX
+}
+
 mirero_wine() {
   env LC_ALL=$MIRERO_LOCALE wine "$@"
 }
 
+mirero_prefix_current() {
+  mirero_absolute_prefix
+  [ "$(cat "$WINEPREFIX/.mirero-ready" 2>/dev/null)" = "version $MIRERO_PREFIX_VERSION" ]
+}
+
 mirero_wine_prefix() {
+  mirero_absolute_prefix
+  mirero_prefix_current && return 0
   local stamp="$WINEPREFIX/.mirero-ready"
-  [ -f "$stamp" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    [ -f "$stamp" ] && exit 0
-    env LC_ALL=$MIRERO_LOCALE wineboot -i >/dev/null 2>&1 9>&- || true
+    mirero_prefix_current && exit 0
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      env LC_ALL=$MIRERO_LOCALE wineboot -i >/dev/null 2>&1 9>&- || true
+    fi
+    # Wine draws the caption buttons and scroll-bar arrows with its Marlett
+    # font, but reads the fonts of its own data folder (fonts-wine) only from
+    # the prefix's font folder.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+      cp -f /usr/share/wine/fonts/marlett.ttf "$fonts/"
+    fi
     local reg="$WINEPREFIX/.mirero.reg"
-    # The dialog's font and the usual Japanese UI fonts are drawn with IPA
-    # Gothic; Wine draws the caption itself and manages the windows itself
-    # (there is no window manager on a virtual display).
+    # The dialog's font and the usual Japanese UI fonts are drawn with the
+    # fonts above; Wine draws the caption itself and manages the windows
+    # itself (there is no window manager on a virtual display).
     {
       printf 'REGEDIT4\r\n\r\n'
       printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-      for f in 'ＭＳ ゴシック' 'ＭＳ Ｐゴシック' 'MS Gothic' 'MS PGothic' 'MS UI Gothic' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Tahoma'; do
-        printf '"%s"="IPAGothic"\r\n' "$f"
+      for f in 'ＭＳ ゴシック' 'MS Gothic'; do
+        printf '"%s"="%s"\r\n' "$f" "$MIRERO_FONT_FIXED"
+      done
+      for f in 'ＭＳ Ｐゴシック' 'MS PGothic' 'MS UI Gothic' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Tahoma'; do
+        printf '"%s"="%s"\r\n' "$f" "$MIRERO_FONT_PROPORTIONAL"
       done
       printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n'
       # Unmanaged windows: with no window manager to answer, Wine would
@@ -43,13 +94,27 @@ mirero_wine_prefix() {
     } | iconv -f UTF-8 -t CP932 > "$reg"
     env LC_ALL=$MIRERO_LOCALE wine regedit "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 9>&-
     env LC_ALL=$MIRERO_LOCALE wineserver -w
-    touch "$stamp"
+    echo "version $MIRERO_PREFIX_VERSION" > "$stamp"
   ) 9>"$WINEPREFIX.lock"
 }
 
 mirero_display() {
-  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  if [ -n "${DISPLAY:-}" ]; then
+    if ! xdpyinfo >/dev/null 2>&1; then
+      echo "cannot open the display $DISPLAY (no X server answers there);" \
+        "unset DISPLAY to run on a virtual display" >&2
+      return 1
+    fi
+    return 0
+  fi
+  mirero_absolute_prefix
   local state="$WINEPREFIX.display"
+  # Everyone who uses the private display holds this lock shared, and so do
+  # the Wine processes they start, which inherit it; a watcher started with
+  # the display takes it exclusively, that is once the last of them (the
+  # wine server included) has ended, and stops the display.
+  exec {MIRERO_DISPLAY_USERS}>>"$state.users"
+  flock -s "$MIRERO_DISPLAY_USERS"
   (
     flock 9
     if [ -f "$state" ]; then
@@ -62,15 +127,25 @@ mirero_display() {
     exec 8>/tmp/.mirero-xvfb.lock
     flock 8
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- 9>&- &
-    echo $! > "$state.pid"
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 \
+      8>&- 9>&- {MIRERO_DISPLAY_USERS}>&- &
+    local xvfb=$!
+    echo "$xvfb" > "$state.pid"
     for _ in $(seq 100); do
       [ -e "/tmp/.X11-unix/X$n" ] && break
       sleep 0.1
     done
     echo "$n" > "$state"
     flock -u 8
+    setsid bash -c 'exec 9>>"$1"; flock -x 9
+      if [ "$(cat "$2.pid" 2>/dev/null)" = "$3" ]; then kill "$3"; rm -f "$2" "$2.pid"; fi' \
+      mirero-display-watch "$state.users" "$state" "$xvfb" </dev/null >/dev/null 2>&1 \
+      8>&- 9>&- {MIRERO_DISPLAY_USERS}>&- &
   ) 9>"$WINEPREFIX.display.lock"
+  if [ ! -f "$state" ] || [ ! -e "/tmp/.X11-unix/X$(cat "$state")" ]; then
+    echo "could not start a virtual display (Xvfb)" >&2
+    return 1
+  fi
   DISPLAY=":$(cat "$state")"
   export DISPLAY
 }
@@ -88,6 +163,7 @@ mirero_wine_server() {
 
 # Stops the private display and the prefix's wine server.
 mirero_wine_stop() {
+  mirero_absolute_prefix
   local state="$WINEPREFIX.display"
   if [ -f "$state.pid" ]; then
     kill "$(cat "$state.pid")" 2>/dev/null || true
