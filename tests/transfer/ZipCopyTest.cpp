@@ -313,6 +313,39 @@ TEST_F(ZipCopyTest, EscAnsweredNoPacksTheCurrentLogAndGoesOn)
     EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
 }
 
+// Every answer to the Esc question: only No lets the packing go on. Cancel
+// is what Wine's Yes/No box gives when Esc is pressed on it, 0 a box that
+// could not be shown.
+TEST_F(ZipCopyTest, OnlyNoToTheEscQuestionGoesOn)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
+    }
+    for (int answer : {IDYES, IDNO, IDCANCEL, 0}) {
+        SCOPED_TRACE(answer);
+        blankImage(pfi::FLASH_2M);
+        ::DeleteFileA(scratch("trace.txt").c_str());
+        m_boxes.clear();
+        pressEscWhenTitle(progress("Log 1"));
+        m_answers = {answer};
+
+        click(IDC_ZIPCOPY);
+
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
+        EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+        if (answer == IDNO) {
+            EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
+            EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
+        } else {
+            EXPECT_EQ(callWords(), Words{"ismExit 0"});
+            expectUntouchedHandheld();
+        }
+    }
+}
+
 TEST_F(ZipCopyTest, FailedConnectionDeletesTheWorkingFileAndKeepsTheBox)
 {
     addSelectedRow("t", addLog("a.dat", logText("t")));
