@@ -6,8 +6,6 @@
 #include "App.h"
 #include "common/Mbcs.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 char g_iniPath[MAX_PATH];
@@ -18,10 +16,13 @@ const char kSection[] = "default";
 const char kDefaultZipName[] = "2chlog";
 const int kZipNameLimit = 8;
 
-bool pathExists(const char* path)
+// The runtime's _stat under Wine fails for a path that ends in a
+// double-byte character whose second byte is 0x5C (表, ソ, 能), as if it
+// ended in a backslash; the system's own query judges such paths right.
+bool folderExists(const char* path)
 {
-    struct _stat st;
-    return _stat(path, &st) == 0;
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Cuts `text` to at most `limit` bytes without splitting a double-byte
@@ -47,11 +48,11 @@ void CMainDlg::LoadSettings()
 
     // The log folder, else the browser's usual install folders, else none.
     ::GetPrivateProfileStringA(kSection, "folder", "", value, sizeof value, g_iniPath);
-    if (!pathExists(value)) {
+    if (!folderExists(value)) {
         std::strcpy(value, "C:\\Program Files\\gikoNavi");
-        if (!pathExists(value)) {
+        if (!folderExists(value)) {
             std::strcpy(value, "D:\\Program Files\\gikoNavi");
-            if (!pathExists(value)) {
+            if (!folderExists(value)) {
                 value[0] = '\0';
             }
         }

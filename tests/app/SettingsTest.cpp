@@ -37,11 +37,36 @@ bool defaultFoldersAbsent()
     return !fileExists("C:\\Program Files\\gikoNavi") && !fileExists("D:\\Program Files\\gikoNavi");
 }
 
+// Keeps the browser's usual install folders out of the way for one test:
+// those that the machine has are moved aside and put back afterwards.
+class NoDefaultFolders {
+public:
+    NoDefaultFolders()
+    {
+        for (const char* path : {"C:\\Program Files\\gikoNavi", "D:\\Program Files\\gikoNavi"}) {
+            const std::string aside = std::string(path) + ".mirero-test-aside";
+            if (fileExists(path) && ::MoveFileA(path, aside.c_str())) {
+                m_moved.push_back(path);
+            }
+        }
+    }
+    ~NoDefaultFolders()
+    {
+        for (const std::string& path : m_moved) {
+            ::MoveFileA((path + ".mirero-test-aside").c_str(), path.c_str());
+        }
+    }
+    NoDefaultFolders(const NoDefaultFolders&) = delete;
+    NoDefaultFolders& operator=(const NoDefaultFolders&) = delete;
+
+private:
+    std::vector<std::string> m_moved;
+};
+
 TEST_F(Settings, NoFileAndNoDefaultFolders)
 {
-    if (!defaultFoldersAbsent()) {
-        GTEST_SKIP() << "a default log folder exists on this machine";
-    }
+    NoDefaultFolders none;
+    ASSERT_TRUE(defaultFoldersAbsent()) << "a default log folder could not be moved aside";
     openDialog();
     EXPECT_EQ(text(IDC_FOLDER), "");
     EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
@@ -82,14 +107,44 @@ TEST_F(Settings, AMissingFolderFallsBackToTheBrowsersFolderWhichIsSaved)
     EXPECT_NE(readSettings().find("folder=C:\\Program Files\\gikoNavi\r\n"), std::string::npos);
 }
 
-TEST_F(Settings, AFileNamedAsTheFolderPassesTheExistenceTest)
+// Only a folder is a log folder: a file of that name is not listed.
+TEST_F(Settings, AFileNamedAsTheFolderIsNoFolder)
 {
+    NoDefaultFolders none;
+    ASSERT_TRUE(defaultFoldersAbsent()) << "a default log folder could not be moved aside";
     const std::string file = m_scratch.file("plain.txt");
     ASSERT_TRUE(writeFile(file, "x"));
     writeSettings("[default]\r\nfolder=" + file + "\r\n");
     openDialog();
-    EXPECT_EQ(text(IDC_FOLDER), file);
-    EXPECT_TRUE(takePostedRefresh());
+    EXPECT_EQ(text(IDC_FOLDER), "");
+    EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
+    EXPECT_FALSE(takePostedRefresh());
+}
+
+// Folders whose names end in a kanji whose second byte is a backslash: 表,
+// ソ and 能. The runtime's status query takes them for missing under Wine.
+TEST_F(Settings, AStoredFolderEndingInATrailByte5CIsShownListedAndSavedAgain)
+{
+    for (const char* last : {"\x95\x5c", "\x83\x5c", "\x94\x5c"}) {
+        SCOPED_TRACE(last);
+        const std::string folder = m_scratch.file(std::string("logs") + last);
+        ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+        ASSERT_TRUE(writeFile(folder + "\\1.dat", "name<>sage<>2002/12/17<> body <>kept folder\n"));
+        writeSettings("[default]\r\nfolder=" + folder + "\r\n");
+
+        openDialog();
+        EXPECT_EQ(text(IDC_FOLDER), folder);
+        EXPECT_EQ(::GetFocus(), item(IDC_REFRESH));
+        ASSERT_TRUE(takePostedRefresh());
+        click(IDC_REFRESH);
+        ASSERT_EQ(MainDlgProbe::threadList(dlg()).GetCount(), 1);
+        EXPECT_EQ(toVector(MainDlgProbe::allPaths(dlg())), std::vector<std::string>({folder + "\\1.dat"}));
+        closeDialog();
+        m_dlg.reset();
+
+        EXPECT_NE(readSettings().find("folder=" + folder + "\r\n"), std::string::npos) << readSettings();
+        EXPECT_TRUE(m_boxes.empty());
+    }
 }
 
 TEST_F(Settings, ArchiveNameAsLoaded)
