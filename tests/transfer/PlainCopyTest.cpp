@@ -70,6 +70,13 @@ TEST_F(PlainCopyTest, OneLogGoesOverUnderItsNormalisedName)
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(m_titles, (Words{"before", kConnecting, progress("Thread one"), "before"}));
+    // The wait cursor from the first progress text to the last; the arrow
+    // again once the busy state has put the title back.
+    const HCURSOR wait = ::LoadCursor(nullptr, IDC_WAIT);
+    ASSERT_EQ(m_titleCursors.size(), 4u);
+    EXPECT_EQ(m_titleCursors[1], wait);
+    EXPECT_EQ(m_titleCursors[2], wait);
+    EXPECT_NE(::GetCursor(), wait);
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
     EXPECT_EQ(transfertest::toVector(MainDlgProbe::selPaths(*m_dlg)), Words{path});
 }

@@ -8,6 +8,7 @@
 #include "LogPacking.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include <cstdlib>
 
@@ -249,6 +250,73 @@ TEST_F(ZipCopyTest, EntriesKeepTheLogsNamesBytesAndOrder)
         }
         ASSERT_TRUE(transfertest::writeFile(dir + "\\manifest.txt", manifest));
     }
+}
+
+// The raw deflate stream of `data` at `level`, as zip entries hold it.
+std::string rawDeflate(const std::string& data, int level)
+{
+    z_stream z = {};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The entry's bytes as stored, not inflated.
+std::string storedBytes(const std::string& zipPath)
+{
+    std::string raw;
+    unzFile zf = unzOpen(zipPath.c_str());
+    EXPECT_NE(zf, nullptr);
+    if (zf == nullptr) {
+        return raw;
+    }
+    int method = 0;
+    int level = 0;
+    if (unzGoToFirstFile(zf) == UNZ_OK && unzOpenCurrentFile2(zf, &method, &level, 1) == UNZ_OK) {
+        char buf[16384];
+        int n;
+        while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0) {
+            raw.append(buf, static_cast<size_t>(n));
+        }
+        unzCloseCurrentFile(zf);
+    }
+    unzClose(zf);
+    return raw;
+}
+
+// The strongest level: the entry is the very stream that deflate gives at
+// level 9, which at this size differs from that of the default level.
+TEST_F(ZipCopyTest, EntriesAreDeflatedAtLevelNine)
+{
+    std::string log = logText("levels");
+    unsigned state = 7;
+    static const char* const words[] = {"name", "<>", "sage", "\x82\xa0", "\x83\x58\x83\x8c", " ", "2002", "\n", "w"};
+    while (log.size() < 300000) {
+        state = state * 1103515245u + 12345u;
+        log += words[(state >> 16) % 9];
+        if ((state >> 8) % 5 == 0) {
+            log += std::to_string((state >> 4) % 10000);
+        }
+    }
+    addSelectedRow("levels", addLog("levels.dat", log));
+    ASSERT_NE(rawDeflate(log, 9), rawDeflate(log, Z_DEFAULT_COMPRESSION)) << "the log cannot tell the levels apart";
+
+    click(IDC_ZIPCOPY);
+
+    EXPECT_TRUE(m_boxes.empty());
+    std::string archive;
+    ASSERT_EQ(archiveOnDevice("2chlog.zip", &archive).size(), 1u);
+    const std::string copy = scratch("levels.zip");
+    ASSERT_TRUE(transfertest::writeFile(copy, archive));
+    EXPECT_TRUE(storedBytes(copy) == rawDeflate(log, 9)) << "not the level 9 stream";
+    ::DeleteFileA(copy.c_str());
 }
 
 TEST_F(ZipCopyTest, EntryNameKeepsCapitalsAndDoubleByteCharacters)
