@@ -57,6 +57,16 @@ TEST_F(BusyState, EachRoundSavesTheStatesAnew)
     EXPECT_FALSE(enabled(IDC_BROWSE));
 }
 
+TEST_F(BusyState, ShowsTheWaitCursorUntilItEnds)
+{
+    const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+    ::SetCursor(arrow);
+    dlg().SetBusy(TRUE);
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_WAIT));
+    dlg().SetBusy(FALSE);
+    EXPECT_EQ(::GetCursor(), arrow);
+}
+
 TEST_F(BusyState, TheCaptionComesBackAfterProgressTexts)
 {
     dlg().SetBusy(TRUE);

@@ -76,6 +76,7 @@ void TransferTest::SetUp()
 
     m_boxes.clear();
     m_titles.clear();
+    m_titleCursors.clear();
     AfxSetMessageBoxHook([this](const char* text, UINT type) {
         m_boxes.push_back({text, type});
         if (m_answers.empty()) {
@@ -142,6 +143,7 @@ LRESULT CALLBACK TransferTest::titleHook(int code, WPARAM wParam, LPARAM lParam)
         cwp->message == WM_SETTEXT && cwp->lParam != 0) {
         const std::string title = reinterpret_cast<const char*>(cwp->lParam);
         t->m_titles.push_back(title);
+        t->m_titleCursors.push_back(::GetCursor());
         if (!t->m_escTitle.empty() && title == t->m_escTitle) {
             t->m_escTitle.clear();
             pressEsc();

@@ -97,8 +97,10 @@ protected:
     // Answers of the next boxes, in order; once used up, boxes get IDOK.
     std::deque<int> m_answers;
     std::vector<Box> m_boxes;
-    // Every title that the dialog was given, in order.
+    // Every title that the dialog was given, in order, and the cursor
+    // shown as it was given.
     std::vector<std::string> m_titles;
+    std::vector<HCURSOR> m_titleCursors;
     std::string m_escTitle;
     std::unique_ptr<CMainDlg> m_dlg;
 

@@ -5,7 +5,10 @@
 // reads the same archive with a reader of its own.
 #include "TransferHarness.h"
 
+#include "LogPacking.h"
+
 #include <unzip.h>
+#include <zlib.h>
 
 #include <cstdlib>
 
@@ -164,19 +167,29 @@ TEST_F(ZipCopyTest, ArchiveIsNamedFromTheBoxNormalised)
     };
     const Case cases[] = {
         {"", "2chlog"}, {"My Log", "my_log"}, {"abc.txt", "abc"}, {"\x83\x58\x83\x8c", "____"}, {"ABCDEFGH", "abcdefgh"},
+        // Dots left in the base name are replaced, not taken for a second
+        // extension; a digit before a colon is no drive.
+        {"v1.2.txt", "v1_2"}, {"a.b.c", "a_b"}, {"1:abc", "1_abc"}, {"C:abc", "abc"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        ::DeleteFileA(scratch("trace.txt").c_str());
+        SCOPED_TRACE(c.typed);
         setZipNameText(c.typed);
+        // The second click starts from the name that the first one left in
+        // the box, and must send the same name again.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            blankImage(pfi::FLASH_2M);
+            ::DeleteFileA(scratch("trace.txt").c_str());
 
-        click(IDC_ZIPCOPY);
+            click(IDC_ZIPCOPY);
 
-        EXPECT_TRUE(m_boxes.empty());
-        EXPECT_EQ(zipNameText(), c.shown);
-        const std::string deviceName = std::string(c.shown) + ".zip";
-        EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite " + deviceName + " 0", "ismExit 0"}));
-        EXPECT_EQ(archiveOnDevice(deviceName).size(), 1u);
+            EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+            m_boxes.clear();
+            EXPECT_EQ(zipNameText(), c.shown);
+            const std::string deviceName = std::string(c.shown) + ".zip";
+            EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite " + deviceName + " 0", "ismExit 0"}));
+            EXPECT_EQ(archiveOnDevice(deviceName).size(), 1u);
+        }
     }
 }
 
@@ -239,6 +252,73 @@ TEST_F(ZipCopyTest, EntriesKeepTheLogsNamesBytesAndOrder)
     }
 }
 
+// The raw deflate stream of `data` at `level`, as zip entries hold it.
+std::string rawDeflate(const std::string& data, int level)
+{
+    z_stream z = {};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The entry's bytes as stored, not inflated.
+std::string storedBytes(const std::string& zipPath)
+{
+    std::string raw;
+    unzFile zf = unzOpen(zipPath.c_str());
+    EXPECT_NE(zf, nullptr);
+    if (zf == nullptr) {
+        return raw;
+    }
+    int method = 0;
+    int level = 0;
+    if (unzGoToFirstFile(zf) == UNZ_OK && unzOpenCurrentFile2(zf, &method, &level, 1) == UNZ_OK) {
+        char buf[16384];
+        int n;
+        while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0) {
+            raw.append(buf, static_cast<size_t>(n));
+        }
+        unzCloseCurrentFile(zf);
+    }
+    unzClose(zf);
+    return raw;
+}
+
+// The strongest level: the entry is the very stream that deflate gives at
+// level 9, which at this size differs from that of the default level.
+TEST_F(ZipCopyTest, EntriesAreDeflatedAtLevelNine)
+{
+    std::string log = logText("levels");
+    unsigned state = 7;
+    static const char* const words[] = {"name", "<>", "sage", "\x82\xa0", "\x83\x58\x83\x8c", " ", "2002", "\n", "w"};
+    while (log.size() < 300000) {
+        state = state * 1103515245u + 12345u;
+        log += words[(state >> 16) % 9];
+        if ((state >> 8) % 5 == 0) {
+            log += std::to_string((state >> 4) % 10000);
+        }
+    }
+    addSelectedRow("levels", addLog("levels.dat", log));
+    ASSERT_NE(rawDeflate(log, 9), rawDeflate(log, Z_DEFAULT_COMPRESSION)) << "the log cannot tell the levels apart";
+
+    click(IDC_ZIPCOPY);
+
+    EXPECT_TRUE(m_boxes.empty());
+    std::string archive;
+    ASSERT_EQ(archiveOnDevice("2chlog.zip", &archive).size(), 1u);
+    const std::string copy = scratch("levels.zip");
+    ASSERT_TRUE(transfertest::writeFile(copy, archive));
+    EXPECT_TRUE(storedBytes(copy) == rawDeflate(log, 9)) << "not the level 9 stream";
+    ::DeleteFileA(copy.c_str());
+}
+
 TEST_F(ZipCopyTest, EntryNameKeepsCapitalsAndDoubleByteCharacters)
 {
     const char name[] = "\x83\x58\x83\x8c.DAT";  // スレ.DAT
@@ -299,6 +379,39 @@ TEST_F(ZipCopyTest, EscAnsweredNoPacksTheCurrentLogAndGoesOn)
     EXPECT_EQ(m_boxes[0].text, kEscQuestion);
     EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
     EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
+}
+
+// Every answer to the Esc question: only No lets the packing go on. Cancel
+// is what Wine's Yes/No box gives when Esc is pressed on it, 0 a box that
+// could not be shown.
+TEST_F(ZipCopyTest, OnlyNoToTheEscQuestionGoesOn)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
+    }
+    for (int answer : {IDYES, IDNO, IDCANCEL, 0}) {
+        SCOPED_TRACE(answer);
+        blankImage(pfi::FLASH_2M);
+        ::DeleteFileA(scratch("trace.txt").c_str());
+        m_boxes.clear();
+        pressEscWhenTitle(progress("Log 1"));
+        m_answers = {answer};
+
+        click(IDC_ZIPCOPY);
+
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
+        EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+        if (answer == IDNO) {
+            EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
+            EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
+        } else {
+            EXPECT_EQ(callWords(), Words{"ismExit 0"});
+            expectUntouchedHandheld();
+        }
+    }
 }
 
 TEST_F(ZipCopyTest, FailedConnectionDeletesTheWorkingFileAndKeepsTheBox)
@@ -368,7 +481,7 @@ TEST_F(PackingFailureTest, LogRemovedAfterListing)
     EXPECT_EQ(m_titles[1], progress(gone));
 }
 
-TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
+TEST_F(PackingFailureTest, TemporaryFolderThatIsMissing)
 {
     addSelectedRow("one", addLog("1.dat", logText("one")));
     const std::string missing = scratch("no-such-folder");
@@ -379,6 +492,83 @@ TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
 
     expectFailure("作業用ファイルの作成に失敗しました。");
     EXPECT_FALSE(transfertest::fileExists(missing));
+}
+
+// A temporary folder that exists but takes no new file. The tests run as
+// root, whom a read-only folder does not stop, so the folder is the process
+// file system's root, where nobody can create a file. Wine's GetTempFileNameA
+// hands out a name there without having made the file.
+TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
+{
+    const char unwritable[] = "Z:\\proc";
+    const DWORD attr = ::GetFileAttributesA(unwritable);
+    ASSERT_NE(attr, INVALID_FILE_ATTRIBUTES) << "no process file system at " << unwritable;
+    ASSERT_NE(attr & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    addSelectedRow("one", addLog("1.dat", logText("one")));
+    ::SetEnvironmentVariableA("TMP", unwritable);
+    ::SetEnvironmentVariableA("TEMP", unwritable);
+
+    click(IDC_ZIPCOPY);
+
+    expectFailure("作業用ファイルの作成に失敗しました。");
+}
+
+// Files named like devices (aux.dat, com1.dat, in any letter case) open the
+// device under Wine as under Windows. The build makes them beside the test.
+// The null device reads as empty: without the check it would be packed as
+// an empty log.
+TEST_F(PackingFailureTest, FileNamedLikeTheNullDeviceIsALogThatCannotBeOpened)
+{
+    const std::string device = transfertest::besideTest("fixtures\\devices\\nul.dat");
+    ASSERT_TRUE(transfertest::fileExists(device)) << device;
+    addSelectedRow("one", addLog("1.dat", logText("one")));
+    addSelectedRow("nul", device);
+
+    click(IDC_ZIPCOPY);
+
+    expectFailure("ログファイルが開けません。");
+}
+
+struct PackJob {
+    zipFile archive;
+    std::string path;
+    int result;
+};
+
+DWORD WINAPI packOnThread(void* p)
+{
+    PackJob* job = static_cast<PackJob*>(p);
+    job->result = packLog(job->archive, "x.dat", job->path.c_str());
+    return 0;
+}
+
+// A serial port never answers a read: the packing must not reach the read.
+// It runs on a thread of its own, so that a read that waits fails the test
+// instead of holding it up.
+TEST_F(ZipCopyTest, FileNamedLikeASerialPortIsRefusedWithoutReading)
+{
+    const std::string archivePath = scratch("devices.zip");
+    for (const char* name : {"aux.dat", "com1.dat", "sub\\AUX.DAT"}) {
+        SCOPED_TRACE(name);
+        const std::string device = transfertest::besideTest(std::string("fixtures\\devices\\") + name);
+        ASSERT_TRUE(transfertest::fileExists(device)) << device;
+        zipFile archive = zipOpen(archivePath.c_str(), 0);
+        ASSERT_NE(archive, nullptr);
+        PackJob job = {archive, device, 1};
+        HANDLE thread = ::CreateThread(nullptr, 0, packOnThread, &job, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        const bool ended = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+        ::CloseHandle(thread);
+        // A thread still waiting in the read cannot be taken back.
+        ASSERT_TRUE(ended) << "packing " << name << " waits for the device";
+        EXPECT_EQ(job.result, -1);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "ログファイルが開けません。");
+        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+        m_boxes.clear();
+        zipClose(archive, nullptr);
+        ::DeleteFileA(archivePath.c_str());
+    }
 }
 
 // A log that opens but cannot be read: the kernel refuses reads of the first

@@ -1,0 +1,151 @@
+// Closing the real program, timed from outside as the user waits for it:
+// from the click on Close until the process has ended, with every listed
+// log selected against with none selected, on the same log folder.
+//
+//   close_bench.exe PROGRAM FOLDER SCRATCH [--reps R]
+//
+// Copies PROGRAM into SCRATCH, and for each round starts it there with a
+// settings file that names FOLDER, waits until the listing has ended
+// (answering every question with Yes), selects every row or none, deletes
+// the settings file (so that every key is new), clicks Close and waits for
+// the process to end. R rounds of each (default 3), alternately; the
+// fastest counts. Prints "key value" lines for bench-settings.sh.
+#include "tests/e2e/Driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace e2e;
+
+namespace {
+
+const int kListId = 1002;
+const int kCloseId = 57665;
+
+double nowMs()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// One start, listing and close; the close's time in ms, or -1.
+double closeOnce(const std::string& exe, const std::string& folder, bool selectAll, int* rows, int* saved)
+{
+    const std::string dir = folderOf(exe);
+    const std::string ini = joinPath(dir, "mirero.ini");
+    if (!writeFile(ini, "[default]\r\nfolder=" + folder + "\r\n")) {
+        std::fprintf(stderr, "close_bench: cannot write %s\n", ini.c_str());
+        return -1;
+    }
+    Process p;
+    std::string error;
+    if (!p.start(exe, dir, {}, &error)) {
+        std::fprintf(stderr, "close_bench: %s\n", error.c_str());
+        return -1;
+    }
+    // The listing may already show its progress in the caption.
+    HWND hwnd = nullptr;
+    waitFor(60000, [&] {
+        for (HWND h : topDialogs(p.pid())) {
+            if (GetDlgItem(h, kListId) != nullptr) {
+                hwnd = h;
+            }
+        }
+        return hwnd != nullptr;
+    });
+    if (hwnd == nullptr) {
+        std::fprintf(stderr, "close_bench: no dialog\n");
+        return -1;
+    }
+    MainWindow w(hwnd, GetWindowThreadProcessId(hwnd, nullptr));
+    // The listing runs by itself; its questions are answered Yes.
+    const bool listed = waitFor(600000, [&] {
+        MessageBoxView box;
+        if (waitMessageBox(p.pid(), hwnd, 0, &box)) {
+            answer(box, box.hasButton(IDYES) ? IDYES : IDOK);
+            return false;
+        }
+        return w.idle();
+    });
+    if (!listed) {
+        std::fprintf(stderr, "close_bench: the listing did not end\n");
+        return -1;
+    }
+    const HWND list = w.item(kListId);
+    *rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    SendMessageA(list, LB_SETSEL, selectAll ? TRUE : FALSE, -1);
+    DeleteFileA(ini.c_str());
+
+    const double start = nowMs();
+    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kCloseId, BN_CLICKED), reinterpret_cast<LPARAM>(w.item(kCloseId)));
+    if (!p.waitExit(600000)) {
+        std::fprintf(stderr, "close_bench: the program did not end\n");
+        return -1;
+    }
+    const double ms = nowMs() - start;
+    *saved = static_cast<int>(GetPrivateProfileIntA("default", "count", -1, ini.c_str()));
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: close_bench PROGRAM FOLDER SCRATCH [--reps R]\n");
+        return 2;
+    }
+    int reps = 3;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+            reps = std::atoi(argv[++i]);
+        }
+    }
+    const std::string scratch = argv[3];
+    makeFolders(scratch);
+    const std::string exe = joinPath(scratch, "mirero.exe");
+    if (!copyFile(argv[1], exe)) {
+        std::fprintf(stderr, "close_bench: cannot copy %s\n", argv[1]);
+        return 1;
+    }
+    // The libraries beside the program go with it.
+    WIN32_FIND_DATAA fd;
+    const HANDLE h = FindFirstFileA(joinPath(folderOf(argv[1]), "*.dll").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            copyFile(joinPath(folderOf(argv[1]), fd.cFileName), joinPath(scratch, fd.cFileName));
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+
+    double best[2] = {-1, -1};
+    int rows = 0;
+    int saved[2] = {-1, -1};
+    for (int r = 0; r < reps; ++r) {
+        for (int all = 0; all < 2; ++all) {
+            int n = 0;
+            int count = -1;
+            const double ms = closeOnce(exe, argv[2], all != 0, &n, &count);
+            if (ms < 0) {
+                return 1;
+            }
+            rows = n;
+            saved[all] = count;
+            if (best[all] < 0 || ms < best[all]) {
+                best[all] = ms;
+            }
+        }
+    }
+    std::printf("rows %d\n", rows);
+    std::printf("process-close-none saved %d ms %.1f\n", saved[0], best[0]);
+    std::printf("process-close-all saved %d ms %.1f\n", saved[1], best[1]);
+    return (saved[0] == 0 && saved[1] == rows) ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Times closing the dialog with every one of 20,000 listed logs selected
+# against closing it with none selected, on the same generated log folder.
+#
+#   bench/settings/bench-settings.sh [BUILD_DIR]     (default: build)
+#
+# Environment: LOGS (default 20000) logs in the tree, REPS (default 3)
+# rounds of each (the fastest counts), PER_KEY (default 2000) keys written
+# one profile write each for comparison, 0 to skip.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(realpath -m "${1:-$root/build}")
+logs=${LOGS:-20000}
+reps=${REPS:-3}
+perkey=${PER_KEY:-2000}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+win="$build/win"
+[ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
+cmake --build "$win" --target settings_bench close_bench >/dev/null
+
+run="$win/wine-run.sh"
+bench="$win/bench/settings/settings_bench.exe"
+close="$win/bench/settings/close_bench.exe"
+program="$win/app/mirero.exe"
+for f in "$run" "$bench" "$close" "$program"; do
+  [ -e "$f" ] || { echo "bench-settings: $f is missing" >&2; exit 1; }
+done
+
+tree="$build/bench-settings-tree"
+echo "bench-settings: log folder $tree ($logs logs)"
+python3 "$here/make_tree.py" "$tree" --logs "$logs"
+wintree="Z:${tree//\//\\}"
+
+scratch="$build/bench-settings-scratch"
+winscratch="Z:${scratch//\//\\}"
+winprogram="Z:${program//\//\\}"
+out=$("$run" "$close" "$winprogram" "$wintree" "$winscratch" --reps "$reps" | tr -d '\r')
+out+=$'\n'$("$run" "$bench" "$wintree" --reps "$reps" --per-key "$perkey" | tr -d '\r')
+echo "$out" | sed 's/^/  /'
+field() { sed -n "s/^$1 .* ms \([0-9.]*\)$/\1/p" <<<"$out"; }
+none=$(field process-close-none)
+all=$(field process-close-all)
+save=$(field save-all)
+
+echo
+printf 'close until the program ended, no log selected:    %10.1f ms\n' "$none"
+printf 'close until the program ended, every log selected: %10.1f ms\n' "$all"
+awk -v a="$all" -v n="$none" 'BEGIN { printf "ratio every / none:                                 %10.2f (target <= 1.50)\n", a / n }'
+printf 'window destroyed (in process), no log selected:    %10.1f ms\n' "$(field close-none)"
+printf 'window destroyed (in process), every log selected: %10.1f ms\n' "$(field close-all)"
+printf 'save of every selected log:                        %10.1f ms (target < 1000)\n' "$save"
+if [ "$perkey" != 0 ]; then
+  printf 'one write per key, %6d keys:                     %10.1f ms (the former way of saving)\n' "$perkey" "$(field per-key)"
+fi
