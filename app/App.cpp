@@ -1,8 +1,8 @@
 // The application object: one copy at a time, the settings path, and the
 // modal run of the main dialog, which is the program's whole life.
-#include "App.h"
+#include "app/App.h"
 
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 #include "common/PathParts.h"
 
 #include <afxmt.h>

@@ -1,6 +1,6 @@
 // The main dialog: construction, initialisation, painting, the About box,
 // the busy state of the long operations, and the folder browser.
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
 namespace {
 

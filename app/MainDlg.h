@@ -13,7 +13,7 @@
 
 #include <afxwin.h>
 
-#include "res/resource.h"
+#include "app/res/resource.h"
 
 class CMainDlg : public CDialog {
 public:

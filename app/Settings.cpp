@@ -1,9 +1,9 @@
 // The settings file: section "default" of the profile file beside the
 // executable, read while the dialog initialises and written when its window
 // is destroyed. Only the profile functions touch the file.
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
-#include "App.h"
+#include "app/App.h"
 #include "common/Mbcs.h"
 
 #include <cstring>

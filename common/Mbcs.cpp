@@ -1,4 +1,4 @@
-#include "Mbcs.h"
+#include "common/Mbcs.h"
 
 #ifdef _WIN32
 #include <mbctype.h>

@@ -1,6 +1,6 @@
-#include "PathParts.h"
+#include "common/PathParts.h"
 
-#include "Mbcs.h"
+#include "common/Mbcs.h"
 
 #include <cstring>
 

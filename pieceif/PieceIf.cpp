@@ -4,10 +4,10 @@
 // afresh, changes it in memory and saves it whole, so that the image on the
 // disk is always either the old or the new one. The settings come from the
 // library's own environment variables (see README.md).
-#include "pieceif.h"
+#include <pieceif.h>
 
-#include "image/PfiFile.h"
-#include "image/PfiImage.h"
+#include "pieceif/image/PfiFile.h"
+#include "pieceif/image/PfiImage.h"
 
 #include "common/PathParts.h"
 

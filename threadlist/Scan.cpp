@@ -14,9 +14,9 @@
 // The list is not painted for every row: its redraw is held off during the
 // scan and it is painted on a clock, before every message box of the scan
 // and at the end (ListPainter below).
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
-#include "EscapeKey.h"
+#include "input/EscapeKey.h"
 
 #include "common/PathParts.h"
 #include "logreader/LogFile.h"

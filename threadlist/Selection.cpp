@@ -1,6 +1,6 @@
 // The selection model: the paths behind the selected rows, the select-all
 // and deselect-all buttons, and the buttons that depend on the list.
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
 void CMainDlg::CollectSelection()
 {

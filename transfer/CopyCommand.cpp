@@ -1,8 +1,8 @@
 // The frame that both copy commands share: the selection, the Esc key, the
 // busy state and the focus around the copy itself.
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
-#include "EscapeKey.h"
+#include "input/EscapeKey.h"
 
 void CMainDlg::RunCopyCommand(int (CMainDlg::*copy)())
 {

@@ -1,8 +1,8 @@
-#include "DeviceLink.h"
+#include "transfer/DeviceLink.h"
 
 #include <afxwin.h>
 
-#include "pieceif.h"
+#include <pieceif.h>
 
 int deviceConnect()
 {

@@ -1,7 +1,7 @@
-#include "DeviceName.h"
+#include "transfer/DeviceName.h"
 
-#include "Mbcs.h"
-#include "PathParts.h"
+#include "common/Mbcs.h"
+#include "common/PathParts.h"
 
 #include <cstring>
 

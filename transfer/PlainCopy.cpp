@@ -1,14 +1,14 @@
 // Copy: each selected log to the handheld as a file of its own, under its
 // normalised device file name. The library reads each log itself by its
 // path; the copy reads a log only for the title shown in the progress text.
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
-#include "DeviceLink.h"
-#include "EscapeKey.h"
-#include "DeviceName.h"
+#include "transfer/DeviceLink.h"
+#include "input/EscapeKey.h"
+#include "transfer/DeviceName.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
-#include "pieceif.h"
+#include <pieceif.h>
 
 #include <map>
 #include <string>

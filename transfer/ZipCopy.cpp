@@ -4,17 +4,17 @@
 // Everything is packed before the handheld is connected, so a stop or a
 // failure while packing leaves the handheld untouched. The working file is
 // deleted on every way out of the command.
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
-#include "DeviceLink.h"
-#include "EscapeKey.h"
-#include "DeviceName.h"
-#include "LogPacking.h"
+#include "transfer/DeviceLink.h"
+#include "input/EscapeKey.h"
+#include "transfer/DeviceName.h"
+#include "transfer/LogPacking.h"
 #include "common/Mbcs.h"
 #include "common/PathParts.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
-#include "pieceif.h"
+#include <pieceif.h>
 
 #include <cstdio>
 #include <io.h>

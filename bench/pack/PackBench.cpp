@@ -7,7 +7,7 @@
 //                                    peak working set afterwards
 //
 // Output lines are "key=value", for scripts/bench-pack.sh.
-#include "LogPacking.h"
+#include "transfer/LogPacking.h"
 
 #include <afxtest.h>
 #include <afxwin.h>

@@ -10,8 +10,8 @@
 // remembered selection. The timed runs have the dialog hidden, or shown
 // with --visible. Prints the rows listed and the fastest run in
 // milliseconds.
-#include "App.h"
-#include "MainDlg.h"
+#include "app/App.h"
+#include "app/MainDlg.h"
 
 #include <afxtest.h>
 #include <mbctype.h>

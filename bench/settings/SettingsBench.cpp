@@ -14,8 +14,8 @@
 // way of saving that the dialog replaced, on a fresh file.
 //
 // Prints "key value" lines for bench-settings.sh.
-#include "App.h"
-#include "MainDlg.h"
+#include "app/App.h"
+#include "app/MainDlg.h"
 
 #include <afxtest.h>
 #include <mbctype.h>

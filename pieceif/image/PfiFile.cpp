@@ -1,4 +1,4 @@
-#include "PfiFile.h"
+#include "pieceif/image/PfiFile.h"
 
 #include <algorithm>
 #include <string>

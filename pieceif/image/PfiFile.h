@@ -5,7 +5,7 @@
 // and then takes the old one's place in one step.
 #pragma once
 
-#include "PfiImage.h"
+#include "pieceif/image/PfiImage.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "PfiImage.h"
+#include "pieceif/image/PfiImage.h"
 
 #include <algorithm>
 #include <cstring>

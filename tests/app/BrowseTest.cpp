@@ -1,5 +1,5 @@
 // The folder browser behind the Browse button.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 #include <commctrl.h>
 

@@ -1,5 +1,5 @@
 // The busy state around the long operations.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 namespace apptest {
 namespace {

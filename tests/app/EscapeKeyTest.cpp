@@ -1,7 +1,7 @@
 // The Esc poll of the long operations, with the key pressed for real while
 // the dialog is in front.
-#include "EscapeKey.h"
-#include "Harness.h"
+#include "input/EscapeKey.h"
+#include "tests/app/Harness.h"
 
 namespace {
 

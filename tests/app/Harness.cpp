@@ -1,4 +1,4 @@
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 #include <cstdio>
 

@@ -3,13 +3,13 @@
 // scratch folder, message boxes answered by the test.
 #pragma once
 
-#include "App.h"
-#include "MainDlg.h"
+#include "app/App.h"
+#include "app/MainDlg.h"
 
 #include <afxtest.h>
 
-#include "MainDlgProbe.h"
-#include "TestFiles.h"
+#include "tests/support/MainDlgProbe.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

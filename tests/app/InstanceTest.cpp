@@ -1,7 +1,7 @@
 // The single-instance guard of start-up, in process: the application's own
 // InitInstance meets the named mutex that the test holds, as a running copy
 // of the program would hold it.
-#include "App.h"
+#include "app/App.h"
 
 #include <afxtest.h>
 

@@ -1,6 +1,6 @@
 // What the dialog and its About box look like on the screen: the pixels
 // that the edits draw with the dialog's font, and the About box's lines.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // The selection model: the paths behind the rows and the list buttons.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 namespace apptest {
 namespace {

@@ -1,5 +1,5 @@
 // Loading the settings as the dialog starts and saving them as it closes.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 namespace apptest {
 namespace {

@@ -1,7 +1,7 @@
 // Start-up of the real program: one copy at a time, and the settings file
 // named after the executable. Each case runs copies of mirero.exe in a
 // scratch folder and looks at their windows from outside.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The About item on the system menu and the ways out of the dialog.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The dialog template as stored in the module and as the dialog shows it.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Device file names: the last component of a path, as it is and normalised
 // for the handheld. Shift-JIS bytes are written as escapes.
-#include "DeviceName.h"
+#include "transfer/DeviceName.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TestIds.h"
+#include "tests/framework/TestIds.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
 
-#include "TempDir.h"
+#include "tests/logreader/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tokens, fields and the acceptance of message lines.
 #include "logreader/LogMessage.h"
 
-#include "TempDir.h"
+#include "tests/logreader/TempDir.h"
 
 #include <gtest/gtest.h>
 

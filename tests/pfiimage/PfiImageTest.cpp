@@ -1,6 +1,6 @@
 // The flash image: blank layout, writes and their refusals, damaged images.
-#include "image/PfiFile.h"
-#include "image/PfiImage.h"
+#include "pieceif/image/PfiFile.h"
+#include "pieceif/image/PfiImage.h"
 
 #include <gtest/gtest.h>
 

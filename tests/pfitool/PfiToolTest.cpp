@@ -1,6 +1,6 @@
 // pfitool's commands, their messages and exit codes.
-#include "image/PfiFile.h"
-#include "image/PfiImage.h"
+#include "pieceif/image/PfiFile.h"
+#include "pieceif/image/PfiImage.h"
 
 #include <gtest/gtest.h>
 

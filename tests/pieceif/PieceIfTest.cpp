@@ -3,11 +3,11 @@
 //
 // Each test keeps its image and files under names of its own beside the
 // test program, so the cases can run side by side.
-#include "DeviceLink.h"
-#include "pieceif.h"
+#include "transfer/DeviceLink.h"
+#include <pieceif.h>
 
-#include "image/PfiFile.h"
-#include "image/PfiImage.h"
+#include "pieceif/image/PfiFile.h"
+#include "pieceif/image/PfiImage.h"
 
 #include <afxtest.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
 // Imports the device library and closes a connection that was never opened.
-#include "pieceif.h"
+#include <pieceif.h>
 
 int main()
 {

@@ -2,7 +2,7 @@
 // (the class is declared a friend of CMainDlg).
 #pragma once
 
-#include "MainDlg.h"
+#include "app/MainDlg.h"
 
 class MainDlgProbe {
 public:

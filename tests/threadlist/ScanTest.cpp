@@ -4,7 +4,7 @@
 //
 // Wine lists a folder in the order of the Linux directory, so the expected
 // rows come from a walk of the same tree with FindFirstFileA here.
-#include "Harness.h"
+#include "tests/app/Harness.h"
 
 #include <algorithm>
 #include <cstring>

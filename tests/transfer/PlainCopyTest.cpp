@@ -1,6 +1,6 @@
 // Copy under Wine: the real dialog sends the selected logs to the device
 // library, which writes them into a flash image of the test's own.
-#include "TransferHarness.h"
+#include "tests/transfer/TransferHarness.h"
 
 using transfertest::Box;
 using transfertest::Call;

@@ -1,6 +1,6 @@
-#include "TransferHarness.h"
+#include "tests/transfer/TransferHarness.h"
 
-#include "image/PfiFile.h"
+#include "pieceif/image/PfiFile.h"
 #include "logreader/LogFile.h"
 
 #include <algorithm>

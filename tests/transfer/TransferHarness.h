@@ -8,15 +8,15 @@
 // copy can be watched.
 #pragma once
 
-#include "App.h"
-#include "MainDlg.h"
+#include "app/App.h"
+#include "app/MainDlg.h"
 
-#include "image/PfiImage.h"
+#include "pieceif/image/PfiImage.h"
 
 #include <afxtest.h>
 
-#include "MainDlgProbe.h"
-#include "TestFiles.h"
+#include "tests/support/MainDlgProbe.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

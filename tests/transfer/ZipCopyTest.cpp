@@ -3,9 +3,9 @@
 // flash image of the test's own. The archive is taken back out of the image
 // and read with minizip's reader; the cross-check test of the native tree
 // reads the same archive with a reader of its own.
-#include "TransferHarness.h"
+#include "tests/transfer/TransferHarness.h"
 
-#include "LogPacking.h"
+#include "transfer/LogPacking.h"
 
 #include <unzip.h>
 #include <zlib.h>

@@ -14,11 +14,11 @@
 //
 // Every change is saved whole (a working file beside the image, then put in
 // its place); an image that fails its checks is never changed.
-#include "image/PfiFile.h"
-#include "image/PfiImage.h"
+#include "pieceif/image/PfiFile.h"
+#include "pieceif/image/PfiImage.h"
 
-#include "DeviceName.h"
-#include "PathParts.h"
+#include "transfer/DeviceName.h"
+#include "common/PathParts.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

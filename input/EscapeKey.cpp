@@ -1,4 +1,4 @@
-#include "EscapeKey.h"
+#include "input/EscapeKey.h"
 
 #include <afxwin.h>
 
