@@ -60,9 +60,12 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
     }
     length = std::min<std::uint64_t>(length, MAX_FILE);
 
+    // memcpy and memset, not the vector's own copy: the sanitizer's memmove
+    // goes byte by byte, and this is the most copied data of a run.
     const std::size_t fromBlank = std::min<std::size_t>(static_cast<std::size_t>(length), blank.size());
-    out->assign(blank.begin(), blank.begin() + static_cast<std::ptrdiff_t>(fromBlank));
-    out->resize(static_cast<std::size_t>(length), 0xFF);
+    out->resize(static_cast<std::size_t>(length));
+    std::memcpy(out->data(), blank.data(), fromBlank);
+    std::memset(out->data() + fromBlank, 0xFF, out->size() - fromBlank);
     std::memcpy(out->data(), header, std::min<std::size_t>(sizeof header, out->size()));
 
     // The master block and the file area where the header puts them.
