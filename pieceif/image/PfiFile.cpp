@@ -42,6 +42,21 @@ bool writeFlushClose(HANDLE h, const std::vector<std::uint8_t>& bytes)
     return CloseHandle(h) && ok;
 }
 
+// Opens a disk file for reading, whoever else has it open (a browser may be
+// writing its log). A name such as aux.dat or COM1.TXT, in any folder, opens
+// a device, whose read may never return: anything but a disk file is taken
+// as a file that cannot be opened.
+HANDLE openForReading(const char* path)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
 #else
 
 bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
@@ -74,8 +89,7 @@ bool writeFlushClose(int fd, const std::vector<std::uint8_t>& bytes)
 
 std::int64_t fileSize(const char* path)
 {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = openForReading(path);
     if (h == INVALID_HANDLE_VALUE) {
         return -1;
     }
@@ -87,8 +101,7 @@ std::int64_t fileSize(const char* path)
 
 bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit)
 {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = openForReading(path);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -115,8 +128,21 @@ bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64
 
 bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes)
 {
+    // A read-only file is not replaced (Windows refuses to move a file over
+    // one; Wine does not, so it is asked first).
+    const DWORD attr = GetFileAttributesA(path);
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    // A working file left by a save that was cut short is cleared first;
+    // anything else of that name (a folder) stops the save.
     const std::string tmp = std::string(path) + ".tmp";
-    HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const DWORD tmpAttr = GetFileAttributesA(tmp.c_str());
+    if (tmpAttr != INVALID_FILE_ATTRIBUTES &&
+        ((tmpAttr & FILE_ATTRIBUTE_DIRECTORY) != 0 || !DeleteFileA(tmp.c_str()))) {
+        return false;
+    }
+    HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return false;

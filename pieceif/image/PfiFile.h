@@ -14,17 +14,22 @@
 namespace pfi {
 
 // Reads a whole file of at most `limit` bytes. False when it cannot be
-// opened or read, or is longer than the limit.
+// opened or read, or is longer than the limit. Only a regular (disk) file is
+// read; on Windows it is read while other programs hold it open, for writing
+// or deleting too, and a name that the system takes for a device (aux.dat,
+// COM1.TXT) is a file that cannot be opened.
 bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit);
 
-// Size of a file, or -1 when it cannot be opened.
+// Size of a file, or -1 when it cannot be opened (as readWholeFile judges).
 std::int64_t fileSize(const char* path);
 
 // Reads and checks an image file.
 bool loadImage(const char* path, Image* out, std::string* why = nullptr);
 
-// Writes `bytes` to `path` as described above. False, with `path` as it
-// was, when any step fails.
+// Writes `bytes` to `path` as described above. A working file left behind
+// by an earlier save that was cut short is removed first; it is never read.
+// False, with `path` as it was, when any step fails, and on Windows when
+// `path` is read-only.
 bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes);
 
 inline bool saveImage(const char* path, const Image& img)

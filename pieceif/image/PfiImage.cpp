@@ -51,6 +51,25 @@ bool fail(std::string* why, const std::string& text)
     return false;
 }
 
+// A directory entry's name for a message: in quotes, with any byte that is
+// not printable ASCII (and the quote and backslash) as \xHH.
+std::string quotedName(const std::uint8_t* e)
+{
+    std::string text = "\"";
+    for (int k = 0; k < NAME_FIELD && e[k] != 0; ++k) {
+        const std::uint8_t c = e[k];
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            text += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            text += "\\x";
+            text += hex[c >> 4];
+            text += hex[c & 15];
+        }
+    }
+    return text + "\"";
+}
+
 std::uint32_t sectorsFor(std::uint64_t size)
 {
     return static_cast<std::uint32_t>((size + SECTOR_SIZE - 1) / SECTOR_SIZE);
@@ -125,35 +144,52 @@ Image Image::blank(FlashSize size)
 
 bool Image::parse(const std::uint8_t* data, std::size_t size, Image* out, std::string* why)
 {
+    std::vector<Fault> faults;
+    Image img;
+    if (!inspect(data, size, &img, &faults) || !faults.empty()) {
+        return fail(why, faults.empty() ? std::string("the image cannot be read") : faults.front().text);
+    }
+    *out = std::move(img);
+    return true;
+}
+
+bool Image::inspect(const std::uint8_t* data, std::size_t size, Image* out, std::vector<Fault>* faults)
+{
+    auto fault = [faults](int entry, const std::string& text) {
+        faults->push_back(Fault{entry, text});
+        return false;
+    };
+
+    // The header and the flash: without them nothing can be found.
     if (data == nullptr || size < HEADER_SIZE) {
-        return fail(why, "the file is shorter than an image header");
+        return fault(-1, "the file is shorter than an image header");
     }
     const std::uint32_t sig = get32(data);
     if ((sig & 0xFFFFFF00u) != kSignatureBase || (sig & 0xFF) < '0' || (sig & 0xFF) > '9') {
-        return fail(why, "no PFI signature");
+        return fault(-1, "no PFI signature");
     }
     const std::uint32_t offset = get32(data + 4);
     if (offset < HEADER_SIZE || offset > size) {
-        return fail(why, "the flash offset lies outside the file");
+        return fault(-1, "the flash offset lies outside the file");
     }
     if (get16(data + 8) != SYSINFO_SIZE) {
-        return fail(why, "the system information has the wrong size");
+        return fault(-1, "the system information has the wrong size");
     }
     const std::uint32_t top = get32(data + 32);
     const std::uint32_t end = get32(data + 36);
     if (top < FLASH_BASE || end <= top || end - FLASH_BASE > kMaxFlash) {
-        return fail(why, "the file area's bounds are impossible");
+        return fault(-1, "the file area's bounds are impossible");
     }
     if ((end - top) % SECTOR_SIZE != 0) {
-        return fail(why, "the file area is not a whole number of sectors");
+        return fault(-1, "the file area is not a whole number of sectors");
     }
     const std::uint32_t sectors = std::min<std::uint32_t>((end - top) / SECTOR_SIZE, FAT_ENTRIES);
     if (sectors < 2) {
-        return fail(why, "the file area has no room for files");
+        return fault(-1, "the file area has no room for files");
     }
     const std::uint32_t flashLen = end - FLASH_BASE;
     if (size - offset < flashLen) {
-        return fail(why, "the file is shorter than its flash (truncated image)");
+        return fault(-1, "the file is shorter than its flash (truncated image)");
     }
 
     Image img;
@@ -166,20 +202,25 @@ bool Image::parse(const std::uint8_t* data, std::size_t size, Image* out, std::s
     char sigField[24] = {};
     std::memcpy(sigField, kMasterSignature, sizeof kMasterSignature - 1);
     if (get32(m) != top + 4 || std::memcmp(m + 8, sigField, sizeof sigField) != 0) {
-        return fail(why, "no master block mark at the start of the file area");
+        return fault(-1, "no master block mark at the start of the file area");
     }
 
+    // From here on the directory can be read; every further fault is noted
+    // and the search goes on.
+    if (size - offset > flashLen) {
+        fault(-1, std::to_string(size - offset - flashLen) + " bytes after the end of the flash");
+    }
     if (img.link(0) != LINK_SYSTEM) {
-        return fail(why, "the master block's sector is not marked as system");
+        fault(-1, "the master block's sector is not marked as system");
     }
     for (int n = 1; n < FAT_ENTRIES; ++n) {
         const std::uint16_t l = img.link(n);
         if (n >= img.m_sectors) {
             if (l != LINK_NONE) {
-                return fail(why, "sector " + std::to_string(n) + " lies past the flash but is not marked so");
+                fault(-1, "sector " + std::to_string(n) + " lies past the flash but is not marked so");
             }
         } else if (l != LINK_FREE && l != LINK_LAST && (l < 1 || l >= img.m_sectors)) {
-            return fail(why, "sector " + std::to_string(n) + " has an impossible link");
+            fault(-1, "sector " + std::to_string(n) + " has an impossible link");
         }
     }
 
@@ -191,44 +232,61 @@ bool Image::parse(const std::uint8_t* data, std::size_t size, Image* out, std::s
         if (!entryUsed(e)) {
             continue;
         }
+        const std::string prefix = "entry " + std::to_string(i) + " " + quotedName(e) + ": ";
         if (std::memchr(e, 0, NAME_FIELD) == nullptr) {
-            return fail(why, "directory entry " + std::to_string(i) + " has an unterminated name");
+            fault(i, prefix + "the name has no terminator");
+            continue;
         }
         const FileInfo f = img.info(i);
+        if (!isValidName(f.name.c_str())) {
+            fault(i, prefix + "the handheld refuses this name");
+        }
         for (int j = 0; j < i; ++j) {
-            if (entryUsed(img.entry(j)) && std::strcmp(reinterpret_cast<const char*>(img.entry(j)), f.name.c_str()) == 0) {
-                return fail(why, "the name " + f.name + " appears twice in the directory");
+            if (entryUsed(img.entry(j)) && std::memchr(img.entry(j), 0, NAME_FIELD) != nullptr &&
+                std::strcmp(reinterpret_cast<const char*>(img.entry(j)), f.name.c_str()) == 0) {
+                fault(i, prefix + "the name appears twice in the directory (also entry " + std::to_string(j) + ")");
+                break;
             }
         }
         const std::uint32_t need = sectorsFor(f.size);
+        if (need == 0) {
+            // An empty file has no sectors: its chain field names none of
+            // the file area, not even a free one that a later write fills.
+            const int s = f.firstSector;
+            if (s >= 1 && s < img.m_sectors) {
+                fault(i, prefix + "the size is 0 but the entry has a chain from sector " + std::to_string(s));
+            }
+            continue;
+        }
         if (need > static_cast<std::uint32_t>(img.m_sectors - 1)) {
-            return fail(why, f.name + ": the size is larger than the file area");
+            fault(i, prefix + "the size is larger than the file area");
+            continue;
         }
         std::uint32_t count = 0;
         int s = f.firstSector;
-        while (need > 0) {
+        std::string broken;
+        while (broken.empty()) {
             if (s < 1 || s >= img.m_sectors) {
-                return fail(why, f.name + ": the chain leaves the file area");
+                broken = "the chain leaves the file area";
+            } else if (owner[s] == i) {
+                broken = "the chain runs in a loop";
+            } else if (owner[s] >= 0) {
+                broken = "the chain shares sector " + std::to_string(s) + " with entry " + std::to_string(owner[s]);
+            } else if (img.link(s) == LINK_FREE) {
+                broken = "the chain runs into free sector " + std::to_string(s);
+            } else {
+                owner[s] = i;
+                ++count;
+                if (img.link(s) == LINK_LAST || count > need) {
+                    break;
+                }
+                s = img.link(s);
             }
-            if (owner[s] == i) {
-                return fail(why, f.name + ": the chain runs in a loop");
-            }
-            if (owner[s] >= 0) {
-                return fail(why, f.name + ": the chain shares sector " + std::to_string(s) + " with another file");
-            }
-            const std::uint16_t l = img.link(s);
-            if (l == LINK_FREE) {
-                return fail(why, f.name + ": the chain runs into free sector " + std::to_string(s));
-            }
-            owner[s] = i;
-            ++count;
-            if (l == LINK_LAST) {
-                break;
-            }
-            s = l;
         }
-        if (count != need) {
-            return fail(why, f.name + ": the size does not match the chain's length");
+        if (!broken.empty()) {
+            fault(i, prefix + broken);
+        } else if (count != need) {
+            fault(i, prefix + "the size does not match the chain's length");
         }
     }
 
@@ -340,7 +398,9 @@ bool Image::readFile(const char* name, std::vector<std::uint8_t>* out) const
         return false;
     }
     out->clear();
-    out->reserve(f.size);
+    // The size of a damaged entry may be anything; no file is larger than
+    // the file area.
+    out->reserve(std::min<std::size_t>(f.size, static_cast<std::size_t>(m_sectors) * SECTOR_SIZE));
     std::uint32_t left = f.size;
     int s = f.firstSector;
     while (left > 0 && s >= 1 && s < m_sectors) {
@@ -378,6 +438,10 @@ int Image::writeFile(const char* name, const std::uint8_t* data, std::size_t siz
         return rc;
     }
 
+    // Whatever the replaced file holds is given up afterwards.
+    int i = findEntry(name);
+    const std::vector<int> old = i >= 0 ? chainOf(i) : std::vector<int>();
+
     // The data first, into the lowest free sectors.
     std::vector<int> chain;
     for (int s = 1; s < m_sectors && chain.size() < sectorsFor(size); ++s) {
@@ -395,12 +459,8 @@ int Image::writeFile(const char* name, const std::uint8_t* data, std::size_t siz
     }
 
     // Then the directory.
-    int i = findEntry(name);
     if (i >= 0) {
-        const FileInfo old = info(i);
-        if (old.size > 0) {
-            releaseChain(old.firstSector);
-        }
+        release(old);
     } else {
         for (i = 0; entryUsed(entry(i)); ++i) {
         }
@@ -414,17 +474,30 @@ int Image::writeFile(const char* name, const std::uint8_t* data, std::size_t siz
     return OK;
 }
 
-void Image::releaseChain(std::uint16_t first)
+// The sectors entry `i` holds: its chain from its first sector, up to the
+// last one, a free one, or one seen before. An empty file of a sound image
+// holds none.
+std::vector<int> Image::chainOf(int i) const
 {
-    int s = first;
-    for (int guard = 0; guard < m_sectors && s >= 1 && s < m_sectors; ++guard) {
-        const std::uint16_t next = link(s);
-        std::memset(m_bytes.data() + m_area + static_cast<std::size_t>(s) * SECTOR_SIZE, 0xFF, SECTOR_SIZE);
-        setLink(s, LINK_FREE);
-        if (next == LINK_LAST || next == LINK_FREE) {
+    std::vector<int> sectors;
+    std::vector<bool> seen(m_sectors, false);
+    int s = info(i).firstSector;
+    while (s >= 1 && s < m_sectors && !seen[s] && link(s) != LINK_FREE) {
+        seen[s] = true;
+        sectors.push_back(s);
+        if (link(s) == LINK_LAST) {
             break;
         }
-        s = next;
+        s = link(s);
+    }
+    return sectors;
+}
+
+void Image::release(const std::vector<int>& sectors)
+{
+    for (int s : sectors) {
+        std::memset(m_bytes.data() + m_area + static_cast<std::size_t>(s) * SECTOR_SIZE, 0xFF, SECTOR_SIZE);
+        setLink(s, LINK_FREE);
     }
 }
 
@@ -434,10 +507,7 @@ bool Image::deleteFile(const char* name)
     if (i < 0) {
         return false;
     }
-    const FileInfo f = info(i);
-    if (f.size > 0) {
-        releaseChain(f.firstSector);
-    }
+    release(chainOf(i));
     std::memset(entry(i), 0xFF, DIR_ENTRY_SIZE);
     return true;
 }

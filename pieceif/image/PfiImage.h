@@ -3,7 +3,9 @@
 //
 // The image is held in memory as the bytes of the file. `parse` accepts only
 // an image whose header, master block, directory and sector links are all
-// consistent; every later operation relies on that and keeps it so. Nothing
+// consistent; every later operation keeps it so. `inspect` also gives a
+// damaged image, with its faults: every operation on it stays within its
+// bytes, but what it reads or writes is only as good as the image. Nothing
 // here writes a file: `bytes()` is what a caller saves (see PfiFile.h).
 //
 // Results of the file operations are the handheld's own numbers, so that the
@@ -58,6 +60,13 @@ struct FileInfo {
     int entry = 0;  // index in the directory
 };
 
+// A fault found in an image: the directory entry it concerns (-1 when it
+// concerns no one entry) and what is wrong, naming the entry or sector.
+struct Fault {
+    int entry = -1;
+    std::string text;
+};
+
 // True when the handheld takes `name`: 1 to 8 characters of [0-9a-z_],
 // optionally a dot and 1 to 3 more.
 bool isValidName(const char* name);
@@ -69,8 +78,22 @@ public:
 
     // Takes `data` as an image file. Returns false, with a reason in `why`
     // when given, unless the image is sound; `out` is left alone then.
+    // Sound means: the header, the flash and nothing after it, the master
+    // block mark, sector links that are free, last, a sector of the file
+    // area, or past the flash exactly where the flash ends; in use, names
+    // the handheld takes, each once; each chain as long as its file's size
+    // asks (none for an empty file), in sectors of no other file.
     static bool parse(const std::uint8_t* data, std::size_t size, Image* out,
                       std::string* why = nullptr);
+
+    // Reads what can be read of a damaged image. Appends every fault found
+    // to `faults` (in the order parse meets them; parse's reason is the
+    // first). True, with the image in `out`, when the file area can be found
+    // at all (header, flash and master block mark); the files whose entries
+    // have no fault of their own can then be read. False, with `out` left
+    // alone, otherwise. An image with no fault is exactly one parse takes.
+    static bool inspect(const std::uint8_t* data, std::size_t size, Image* out,
+                        std::vector<Fault>* faults);
 
     const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
 
@@ -97,7 +120,8 @@ public:
     // the file it replaces.
     int writeFile(const char* name, const std::uint8_t* data, std::size_t size);
 
-    // Removes the file; false when there is none of that name.
+    // Removes the file and frees every sector of its chain; false when
+    // there is none of that name.
     bool deleteFile(const char* name);
 
 private:
@@ -115,7 +139,8 @@ private:
     static bool entryUsed(const std::uint8_t* e) { return e[0] != 0x00 && e[0] != 0xFF; }
     int findEntry(const char* name) const;
     FileInfo info(int i) const;
-    void releaseChain(std::uint16_t first);
+    std::vector<int> chainOf(int i) const;
+    void release(const std::vector<int>& sectors);
 };
 
 } // namespace pfi

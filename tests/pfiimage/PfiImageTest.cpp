@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -307,7 +311,88 @@ TEST(PfiImage, SavedImageReadsBackEqual)
     std::remove(path.c_str());
 }
 
+#ifdef _WIN32
+
+struct ReadCall {
+    std::string path;
+    bool read = true;
+    bool loaded = true;
+    std::int64_t size = 0;
+};
+
+DWORD WINAPI readThread(void* arg)
+{
+    auto* call = static_cast<ReadCall*>(arg);
+    call->size = pfi::fileSize(call->path.c_str());
+    Bytes b;
+    call->read = pfi::readWholeFile(call->path.c_str(), &b, 1u << 20);
+    pfi::Image img;
+    call->loaded = pfi::loadImage(call->path.c_str(), &img);
+    return 0;
+}
+
+// A name that the system takes for a device (aux, com1, in any case, with
+// any extension, in any folder) opens the device, and a serial port's read
+// never returns: such a file is one that cannot be opened, even where a real
+// image of that name lies on the disk.
+TEST(PfiFile, NameOfADeviceIsNotRead)
+{
+    char full[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA(scratch("-dir").c_str(), sizeof full, full, nullptr), 0u);
+    const std::string dir = full;  // the literal form takes only full paths
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const Bytes image = pfi::Image::blank(pfi::FLASH_512K).bytes();
+    for (const char* name : {"aux.pfi", "COM1.PFI", "Aux", "com1.dat"}) {
+        const std::string path = dir + "\\" + name;
+        const std::string literal = "\\\\?\\" + path;  // judges no device names
+        HANDLE h = CreateFileA(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        DWORD wrote = 0;
+        WriteFile(h, image.data(), static_cast<DWORD>(image.size()), &wrote, nullptr);
+        CloseHandle(h);
+
+        auto* call = new ReadCall{path};  // left behind if it blocks
+        HANDLE t = CreateThread(nullptr, 0, readThread, call, 0, nullptr);
+        ASSERT_NE(t, nullptr);
+        const bool done = WaitForSingleObject(t, 20000) == WAIT_OBJECT_0;
+        CloseHandle(t);
+        ASSERT_TRUE(done) << name << ": the read blocked";
+        EXPECT_EQ(call->size, -1) << name;
+        EXPECT_FALSE(call->read) << name;
+        EXPECT_FALSE(call->loaded) << name;
+        delete call;
+        DeleteFileA(literal.c_str());
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+#endif
+
+void setName(Bytes& b, int entry, const char* name)
+{
+    std::memset(&b[entryAt(entry)], 0, pfi::NAME_FIELD);
+    std::memcpy(&b[entryAt(entry)], name, std::strlen(name));
+}
+
+void setSize(Bytes& b, int entry, std::uint32_t size)
+{
+    put16(b, entryAt(entry) + 28, static_cast<std::uint16_t>(size));
+    put16(b, entryAt(entry) + 30, static_cast<std::uint16_t>(size >> 16));
+}
+
 // An image with two files of two sectors each: "a" in sectors 1-2, "b" in 3-4.
+Bytes twoFiles();
+
+// "b" made an empty file with the chain field `chain`, its sectors free.
+void emptyB(Bytes& b, std::uint16_t chain)
+{
+    setSize(b, 1, 0);
+    put16(b, entryAt(1) + 26, chain);
+    put16(b, kFat + 2 * 3, 0xFFFF);
+    put16(b, kFat + 2 * 4, 0xFFFF);
+}
+
 Bytes twoFiles()
 {
     pfi::Image img = pfi::Image::blank(pfi::FLASH_512K);
@@ -350,6 +435,14 @@ TEST(PfiImage, DamagedImagesAreRefused)
         {"size beyond the flash", [](Bytes& b) { b[entryAt(0) + 31] = 0x80; }},
         {"unterminated name", [](Bytes& b) { std::memset(&b[entryAt(0)], 'a', 24); }},
         {"name twice", [](Bytes& b) { b[entryAt(1)] = 'a'; }},
+        {"name in capitals", [](Bytes& b) { setName(b, 1, "R1.BIN"); }},
+        {"name of nine characters", [](Bytes& b) { setName(b, 1, "abcdefghi"); }},
+        {"name that is a dot", [](Bytes& b) { setName(b, 1, "."); }},
+        {"name with a double-byte character", [](Bytes& b) { setName(b, 1, "\x83\x41.dat"); }},
+        {"empty file with a chain", [](Bytes& b) { setSize(b, 1, 0); }},
+        {"empty file naming a free sector", [](Bytes& b) { emptyB(b, 20); }},
+        {"a byte after the flash", [](Bytes& b) { b.push_back(0xFF); }},
+        {"a sector after the flash", [](Bytes& b) { b.resize(b.size() + 4096, 0xFF); }},
     };
     for (const Case& c : cases) {
         Bytes b = twoFiles();
@@ -360,12 +453,96 @@ TEST(PfiImage, DamagedImagesAreRefused)
         EXPECT_FALSE(why.empty()) << c.what;
     }
 
-    // Any digit is a readable signature, and the undamaged image is sound.
-    Bytes b = twoFiles();
-    b[0] = '7';
-    pfi::Image img;
+    // What the format allows: any digit in the signature, an empty file
+    // whose chain field names no sector of the file area.
+    const Case sound[] = {
+        {"as made", [](Bytes&) {}},
+        {"signature digit 7", [](Bytes& b) { b[0] = '7'; }},
+        {"empty file, chain field erased", [](Bytes& b) { emptyB(b, 0xFFFF); }},
+        {"empty file, chain field 0", [](Bytes& b) { emptyB(b, 0); }},
+        {"empty file, chain field past the flash", [](Bytes& b) { emptyB(b, 88); }},
+    };
+    for (const Case& c : sound) {
+        Bytes b = twoFiles();
+        c.damage(b);
+        pfi::Image img;
+        std::string why;
+        EXPECT_TRUE(pfi::Image::parse(b.data(), b.size(), &img, &why)) << c.what << ": " << why;
+    }
+}
+
+// Each fault is reported with the entry it concerns, all of them at once,
+// and the files without a fault of their own can still be read.
+TEST(PfiImage, InspectReportsEveryFaultByEntry)
+{
+    pfi::Image img = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes keep = pattern(5000, 30);
+    writeOk(img, "keep.dat", keep);  // entry 0, sectors 1-2
+    writeOk(img, "r1", pattern(10, 31));    // entry 1, sector 3
+    writeOk(img, "zero", pattern(10, 32));  // entry 2, sector 4
+    writeOk(img, "long", pattern(10, 33));  // entry 3, sector 5
+    Bytes b = img.bytes();
+    setName(b, 1, "R1.BIN");
+    setSize(b, 2, 0);
+    setName(b, 3, "abcdefghi");
+    b.resize(b.size() + 10, 0);
+
+    std::vector<pfi::Fault> faults;
+    pfi::Image seen;
+    ASSERT_TRUE(pfi::Image::inspect(b.data(), b.size(), &seen, &faults));
+    const struct {
+        int entry;
+        const char* text;
+    } expected[] = {
+        {-1, "10 bytes after the end of the flash"},
+        {1, "entry 1 \"R1.BIN\": the handheld refuses this name"},
+        {2, "entry 2 \"zero\": the size is 0 but the entry has a chain from sector 4"},
+        {3, "entry 3 \"abcdefghi\": the handheld refuses this name"},
+    };
+    ASSERT_EQ(faults.size(), std::size(expected));
+    for (std::size_t k = 0; k < faults.size(); ++k) {
+        EXPECT_EQ(faults[k].entry, expected[k].entry) << k;
+        EXPECT_EQ(faults[k].text, expected[k].text) << k;
+    }
+    Bytes back;
+    ASSERT_TRUE(seen.readFile("keep.dat", &back));
+    EXPECT_EQ(back, keep);
+
+    // parse gives the first of them and takes nothing.
     std::string why;
-    EXPECT_TRUE(pfi::Image::parse(b.data(), b.size(), &img, &why)) << why;
+    EXPECT_FALSE(pfi::Image::parse(b.data(), b.size(), &seen, &why));
+    EXPECT_EQ(why, expected[0].text);
+
+    // Bytes that cannot even be searched: one fault, nothing to read.
+    faults.clear();
+    b.resize(100);
+    EXPECT_FALSE(pfi::Image::inspect(b.data(), b.size(), &seen, &faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].entry, -1);
+}
+
+// Replacing or deleting a file frees every sector of its chain, also where
+// its size (0) claims none.
+TEST(PfiImage, ReplacedChainIsFreedWhateverTheSize)
+{
+    for (const bool replace : {true, false}) {
+        Bytes b = twoFiles();
+        setSize(b, 1, 0);  // "b" keeps sectors 3 and 4
+        pfi::Image img;
+        std::vector<pfi::Fault> faults;
+        ASSERT_TRUE(pfi::Image::inspect(b.data(), b.size(), &img, &faults));
+        ASSERT_EQ(faults.size(), 1u);
+        if (replace) {
+            writeOk(img, "b", pattern(100, 34));
+        } else {
+            ASSERT_TRUE(img.deleteFile("b"));
+        }
+        EXPECT_EQ(img.strayedSectors(), 0) << replace;
+        EXPECT_EQ(img.freeSectors(), 87 - 2 - (replace ? 1 : 0)) << replace;
+        std::string why;
+        pfi::Image again;
+        EXPECT_TRUE(pfi::Image::parse(img.bytes().data(), img.bytes().size(), &again, &why)) << why;
+    }
 }
 
 TEST(PfiImage, DamagedImageFileIsNotTouched)
@@ -398,8 +575,26 @@ TEST(PfiImage, RandomDamageIsHandled)
             const std::size_t at = inHeader ? rng() % 40 : kArea + rng() % 4096;
             b[at] = static_cast<std::uint8_t>(rng());
         }
+        // What inspect reads of a damaged image can be read and changed
+        // without harm, and it finds a fault exactly where parse refuses.
+        pfi::Image seen;
+        std::vector<pfi::Fault> faults;
+        const bool found = pfi::Image::inspect(b.data(), b.size(), &seen, &faults);
         pfi::Image img;
-        if (!pfi::Image::parse(b.data(), b.size(), &img)) {
+        const bool sound = pfi::Image::parse(b.data(), b.size(), &img);
+        ASSERT_EQ(sound, found && faults.empty()) << round;
+        if (found && !faults.empty()) {
+            Bytes data;
+            for (const pfi::FileInfo& f : seen.list()) {
+                seen.readFile(f.name.c_str(), &data);
+            }
+            const Bytes more = pattern(9000, 20);
+            seen.writeFile("zz", more.data(), more.size());
+            for (const pfi::FileInfo& f : seen.list()) {
+                seen.deleteFile(f.name.c_str());
+            }
+        }
+        if (!sound) {
             continue;
         }
         ++accepted;

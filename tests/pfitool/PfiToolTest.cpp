@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,24 +21,44 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct ToolRun {
     int code;
-    std::string output;  // stdout and stderr
+    std::string out;     // standard output
+    std::string err;     // standard error
+    std::string output;  // both: in the order written when `interleaved`
 };
 
-ToolRun tool(const std::string& args)
+std::string slurp(const std::string& path)
 {
-    const std::string cmd = std::string(PFITOOL_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ToolRun r{-1, ""};
-    if (p == nullptr) {
-        return r;
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            text.append(buf, n);
+        }
+        std::fclose(f);
     }
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        r.output.append(buf, n);
-    }
-    const int status = pclose(p);
+    std::remove(path.c_str());
+    return text;
+}
+
+// Runs pfitool with `args` (shell words) and collects what it wrote, each
+// stream apart, or both into one when `interleaved`.
+ToolRun tool(const std::string& args, bool interleaved = false)
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string base = std::string("pfitool_") + info->name() + "-run";
+    const std::string run = std::string(PFITOOL_PATH) + " " + args;
+    ToolRun r{-1, "", "", ""};
+    const std::string redirect = interleaved ? " >" + base + ".out 2>&1" : " >" + base + ".out 2>" + base + ".err";
+    const int status = std::system((run + redirect).c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (interleaved) {
+        r.output = slurp(base + ".out");
+    } else {
+        r.out = slurp(base + ".out");
+        r.err = slurp(base + ".err");
+        r.output = r.out + r.err;
+    }
     return r;
 }
 
@@ -127,11 +152,223 @@ TEST(PfiTool, DamagedImageIsReportedAndLeftAlone)
     std::remove(local.c_str());
 }
 
-TEST(PfiTool, WrongUsageFails)
+// Every wrong use says what was wrong, then the usage, on standard error,
+// and exits 2 without touching anything.
+TEST(PfiTool, WrongUsageSaysWhatAndShowsTheUsage)
 {
-    for (const char* args : {"", "list", "frobnicate x", "extract a b", "create --3mb x"}) {
-        EXPECT_EQ(tool(args).code, 2) << args;
+    const struct {
+        const char* args;
+        const char* what;
+    } cases[] = {
+        {"", "no command given"},
+        {"frobnicate x", "unknown command frobnicate"},
+        {"list", "list takes one image"},
+        {"list a b", "list takes one image"},
+        {"check", "check takes one image"},
+        {"extract a b", "extract takes an image, a name and an output file"},
+        {"extract a b c d", "extract takes an image, a name and an output file"},
+        {"create --3mb x", "create: unknown option --3mb"},
+        {"create", "create takes one image"},
+        {"add img", "add takes an image, a local file and optionally a name"},
+        {"add --device-name img local name", "add: give either a name or --device-name, not both"},
+        {"add --force img local", "add: unknown option --force"},
+        {"delete img", "delete takes an image and one or more names"},
+        {"list --all img", "list: unknown option --all"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = tool(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        const std::string first = std::string("pfitool: ") + c.what;
+        EXPECT_EQ(r.err.compare(0, first.size(), first), 0) << c.args << ":\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "\nusage: pfitool create")) << c.args << ":\n" << r.err;
     }
+}
+
+TEST(PfiTool, HelpAndVersion)
+{
+    for (const char* args : {"--help", "-h", "list --help", "add -h a b"}) {
+        const ToolRun r = tool(args);
+        EXPECT_EQ(r.code, 0) << args;
+        EXPECT_EQ(r.out.compare(0, 21, "usage: pfitool create"), 0) << args << ":\n" << r.out;
+        for (const char* command : {"list", "check", "extract", "add", "delete", "--version"}) {
+            EXPECT_TRUE(contains(r.out, command)) << args << ": " << command;
+        }
+        EXPECT_EQ(r.err, "") << args;
+    }
+    const ToolRun r = tool("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.compare(0, 8, "pfitool "), 0) << r.out;
+    EXPECT_GT(r.out.size(), 9u);
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(r.err, "");
+}
+
+// An image holding `files` (name, contents), saved under `path`.
+void makeImage(const std::string& path, const std::vector<std::pair<const char*, Bytes>>& files)
+{
+    pfi::Image img = pfi::Image::blank(pfi::FLASH_512K);
+    for (const auto& f : files) {
+        ASSERT_EQ(img.writeFile(f.first, f.second.data(), f.second.size()), pfi::OK) << f.first;
+    }
+    writeAll(path, img.bytes());
+}
+
+Bytes allBytes()
+{
+    Bytes b;
+    for (int round = 0; round < 20; ++round) {
+        for (int c = 0; c < 256; ++c) {
+            b.push_back(static_cast<std::uint8_t>(c));
+        }
+    }
+    return b;
+}
+
+TEST(PfiTool, ExtractToStandardOutputAndNeverOverAFile)
+{
+    const std::string img = scratch(".pfi");
+    const std::string out = scratch("-out.bin");
+    const Bytes data = allBytes();  // every byte value, CR, LF and ^Z included
+    makeImage(img, {{"log.dat", data}});
+
+    ToolRun r = tool("extract " + img + " log.dat -");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string(data.begin(), data.end()));
+    EXPECT_EQ(r.err, "");
+    r = tool("extract " + img + " none -");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, "no file named none")) << r.err;
+
+    const Bytes old = {'o', 'l', 'd'};
+    writeAll(out, old);
+    r = tool("extract " + img + " log.dat " + out);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, out + ": already exists (use --force to replace it)")) << r.err;
+    EXPECT_EQ(readAll(out), old);
+    for (const std::string& args : {"extract --force " + img + " log.dat " + out,
+                                   "extract " + img + " log.dat " + out + " --force"}) {
+        writeAll(out, old);
+        EXPECT_EQ(tool(args).code, 0) << args;
+        EXPECT_EQ(readAll(out), data) << args;
+    }
+    // After "--" nothing is an option.
+    EXPECT_EQ(tool("extract -- " + img + " log.dat -").out, std::string(data.begin(), data.end()));
+    for (const std::string* p : {&img, &out}) {
+        std::remove(p->c_str());
+    }
+}
+
+TEST(PfiTool, DeleteTakesSeveralNamesAllOrNone)
+{
+    const std::string img = scratch(".pfi");
+    makeImage(img, {{"a", Bytes(10, 1)}, {"b.dat", Bytes(5000, 2)}, {"c", Bytes(10, 3)}, {"d", Bytes(10, 4)}});
+    const Bytes before = readAll(img);
+
+    ToolRun r = tool("delete " + img + " a missing c other");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "no file named missing")) << r.err;
+    EXPECT_TRUE(contains(r.err, "no file named other")) << r.err;
+    EXPECT_TRUE(contains(r.err, "nothing deleted")) << r.err;
+    EXPECT_EQ(readAll(img), before);
+
+    EXPECT_EQ(tool("delete " + img + " a b.dat a c").code, 0);
+    pfi::Image left;
+    ASSERT_TRUE(pfi::loadImage(img.c_str(), &left));
+    ASSERT_EQ(left.list().size(), 1u);
+    EXPECT_EQ(left.list()[0].name, "d");
+    EXPECT_EQ(left.freeSectors(), 86);
+    std::remove(img.c_str());
+}
+
+// --device-name gives the local file the name the program's plain copy
+// gives it.
+TEST(PfiTool, AddTakesTheProgramsDeviceName)
+{
+    const struct {
+        const char* local;
+        const char* device;
+    } cases[] = {
+        {"Thread-Log.DAT", "thread_l.dat"},
+        {"1234567890.dat", "12345678.dat"},
+        {"a.b.html", "a_b.htm"},
+        {"sub/2chlog", "2chlog"},
+    };
+    const std::string dir = scratch("-dir");
+    mkdir(dir.c_str(), 0755);
+    mkdir((dir + "/sub").c_str(), 0755);
+    const std::string img = scratch(".pfi");
+    for (const auto& c : cases) {
+        makeImage(img, {});
+        const std::string local = dir + "/" + c.local;
+        writeAll(local, Bytes(100, 7));
+        ToolRun r = tool("add --device-name " + img + " " + local);
+        EXPECT_EQ(r.code, 0) << c.local << ": " << r.err;
+        pfi::Image back;
+        ASSERT_TRUE(pfi::loadImage(img.c_str(), &back)) << c.local;
+        ASSERT_EQ(back.list().size(), 1u) << c.local;
+        EXPECT_EQ(back.list()[0].name, c.device) << c.local;
+        std::remove(local.c_str());
+    }
+    rmdir((dir + "/sub").c_str());
+
+    // Without it the file's own name is used, and refused here.
+    makeImage(img, {});
+    const std::string local = dir + "/Thread-Log.DAT";
+    writeAll(local, Bytes(100, 7));
+    const Bytes before = readAll(img);
+    const ToolRun r = tool("add " + img + " " + local);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "Thread-Log.DAT: the handheld refuses this name")) << r.err;
+    EXPECT_TRUE(contains(r.err, "--device-name")) << r.err;
+    EXPECT_EQ(readAll(img), before);
+    std::remove(local.c_str());
+    rmdir(dir.c_str());
+    std::remove(img.c_str());
+}
+
+// A damaged image: list shows the files that can still be read, then the
+// damage, and fails; check names every fault and fails.
+TEST(PfiTool, DamagedImageListsWhatCanBeRead)
+{
+    const std::string img = scratch(".pfi");
+    pfi::Image made = pfi::Image::blank(pfi::FLASH_512K);
+    for (const char* name : {"keep.dat", "r1.bin", "zero"}) {
+        const Bytes data(5000, 9);
+        ASSERT_EQ(made.writeFile(name, data.data(), data.size()), pfi::OK);
+    }
+    Bytes b = made.bytes();
+    const std::size_t dir = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE) + pfi::MARK_SIZE;
+    std::memcpy(&b[dir + 32], "R1.BIN", 6);
+    b[dir + 64 + 28] = 0;  // "zero": size 0, its chain kept
+    b[dir + 64 + 29] = 0;
+    b.push_back(0);
+    writeAll(img, b);
+
+    ToolRun r = tool("list " + img);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.out, "keep.dat         5000\n");
+    const std::string faults[] = {
+        "1 bytes after the end of the flash",
+        "entry 1 \"R1.BIN\": the handheld refuses this name",
+        "entry 2 \"zero\": the size is 0 but the entry has a chain from sector 5",
+    };
+    for (const std::string& f : faults) {
+        EXPECT_TRUE(contains(r.err, "damaged: " + f)) << r.err;
+    }
+    r = tool("list " + img, true);
+    EXPECT_EQ(r.output.find("keep.dat"), 0u) << "the files come first:\n" << r.output;
+    EXPECT_TRUE(contains(r.output, "damaged: ")) << r.output;
+
+    r = tool("check " + img);
+    EXPECT_EQ(r.code, 1);
+    for (const std::string& f : faults) {
+        EXPECT_TRUE(contains(r.out, img + ": " + f + "\n")) << r.out;
+    }
+    EXPECT_TRUE(contains(r.out, img + ": damaged, 3 faults\n")) << r.out;
+    EXPECT_EQ(readAll(img), b);
+    std::remove(img.c_str());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -214,11 +215,26 @@ TEST_F(PieceIf, UnusableImageGivesNoConnection)
     badMark[40 + 0x28000 + 8] = 'X';
     Bytes badSignature = pfi::Image::blank(pfi::FLASH_512K).bytes();
     badSignature[3] = 'Q';
+    // A file "R1.BIN", an empty file that keeps a sector, bytes after the
+    // flash: none of them is an image the handheld could have written.
+    pfi::Image one = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes data = pattern(10, 9);
+    EXPECT_EQ(one.writeFile("r1.bin", data.data(), data.size()), 0);
+    const std::size_t entry = 40 + 0x28000 + 32;
+    Bytes badName = one.bytes();
+    std::memcpy(&badName[entry], "R1.BIN", 6);
+    Bytes emptyWithChain = one.bytes();
+    emptyWithChain[entry + 28] = 0;
+    Bytes trailing = one.bytes();
+    trailing.push_back(0);
     const std::pair<const char*, Bytes> cases[] = {
         {"truncated", truncated},
         {"master block mark", badMark},
         {"signature", badSignature},
         {"empty file", Bytes()},
+        {"name the handheld refuses", badName},
+        {"empty file with a chain", emptyWithChain},
+        {"bytes after the flash", trailing},
     };
     Messages messages;
     for (const auto& c : cases) {
@@ -435,10 +451,241 @@ TEST_F(PieceIf, PfitoolReadsWhatTheLibraryWrote)
 
     ASSERT_EQ(run(tool + "extract \"" + image + "\" thread.dat \"" + out + "\"", here()), 0u);
     EXPECT_EQ(readFile(out), data);
+    // To standard output, byte for byte (no CR added before a LF).
+    DeleteFileA(out.c_str());
+    ASSERT_EQ(run(tool + "extract \"" + image + "\" thread.dat -", here(), out), 0u);
+    EXPECT_EQ(readFile(out), data);
+
+    // The program's own device name, from a Windows path.
+    const std::string named = scratch("-dir");
+    CreateDirectoryA(named.c_str(), nullptr);
+    const std::string threadLog = named + "\\Thread-Log.DAT";
+    writeFile(threadLog, data);
+    ASSERT_EQ(run(tool + "add --device-name \"" + image + "\" \"" + threadLog + "\"", here()), 0u);
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    EXPECT_TRUE(img.find("thread_l.dat"));
+    DeleteFileA(threadLog.c_str());
+    RemoveDirectoryA(named.c_str());
     EXPECT_EQ(run(tool + "check \"" + image + "\"", here(), listing), 0u);
     for (const std::string* p : {&image, &local, &out, &listing}) {
         DeleteFileA(p->c_str());
     }
+}
+
+// Creates a file whose name Windows and Wine would take for a device, by
+// its literal path (the "\\?\" form judges no device names).
+void writeLiteral(const std::string& path, const Bytes& b)
+{
+    const std::string literal = "\\\\?\\" + path;
+    HANDLE h = CreateFileA(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD wrote = 0;
+    EXPECT_TRUE(WriteFile(h, b.data(), static_cast<DWORD>(b.size()), &wrote, nullptr));
+    CloseHandle(h);
+}
+
+struct WriteCall {
+    std::string name;
+    std::string local;
+    int result = -1;
+};
+
+DWORD WINAPI writeThread(void* arg)
+{
+    auto* call = static_cast<WriteCall*>(arg);
+    call->result = ismPFFSWrite(call->name.c_str(), call->local.c_str());
+    return 0;
+}
+
+// ismPFFSWrite on another thread; false when it has not returned within
+// `seconds` (the thread is then left behind, blocked).
+bool writeWithin(WriteCall* call, DWORD seconds)
+{
+    HANDLE t = CreateThread(nullptr, 0, writeThread, call, 0, nullptr);
+    if (t == nullptr) {
+        return false;
+    }
+    const bool done = WaitForSingleObject(t, seconds * 1000) == WAIT_OBJECT_0;
+    CloseHandle(t);
+    return done;
+}
+
+// A local file named like a device (aux, com1, in any case, with or without
+// an extension, in any folder) is opened by the system as that device, and a
+// serial port's read never returns: only a disk file is read.
+TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
+{
+    const std::string image = makeImage(".pfi");
+    set("PIECEIF_IMAGE", image);
+    const std::string dir = scratch("-dir");
+    const std::string sub = dir + "\\sub";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA(sub.c_str(), nullptr);
+    const std::string locals[] = {
+        dir + "\\aux.dat", dir + "\\com1.dat", sub + "\\AUX.DAT", dir + "\\Com1.Txt", dir + "\\aux",
+    };
+    for (const std::string& local : locals) {
+        writeLiteral(local, pattern(100, 20));
+    }
+    const std::string ordinary = dir + "\\log.dat";
+    writeFile(ordinary, pattern(100, 21));
+
+    ASSERT_EQ(ismInit(), 0);
+    const Bytes before = readFile(image);
+    for (const std::string& local : locals) {
+        auto* call = new WriteCall{"a.dat", local};  // leaked if it blocks
+        ASSERT_TRUE(writeWithin(call, 20)) << local << ": the write blocked";
+        EXPECT_TRUE(call->result != 0 && call->result != 1005 && call->result != 1006 && call->result != 1007)
+            << local << " gave " << call->result;
+        delete call;
+        EXPECT_EQ(readFile(image), before) << local;
+    }
+    {
+        Messages messages;
+        EXPECT_EQ(deviceWriteFile("a.dat", locals[0].c_str()), -1);
+        EXPECT_EQ(messages.take(), shown(kWriteFailed));
+    }
+    // The files themselves are ordinary disk files and stay as they were.
+    for (const std::string& local : locals) {
+        Bytes back;
+        EXPECT_TRUE(pfi::readWholeFile(("\\\\?\\" + local).c_str(), &back, 1000)) << local;
+        EXPECT_EQ(back, pattern(100, 20)) << local;
+    }
+    EXPECT_EQ(ismPFFSWrite("log.dat", ordinary.c_str()), 0);
+    ismExit();
+
+    for (const std::string& local : locals) {
+        DeleteFileA(("\\\\?\\" + local).c_str());
+    }
+    DeleteFileA(ordinary.c_str());
+    RemoveDirectoryA(sub.c_str());
+    RemoveDirectoryA(dir.c_str());
+    DeleteFileA(image.c_str());
+}
+
+// A log that another program (the browser) holds open for writing is read
+// all the same, byte for byte.
+TEST_F(PieceIf, FileHeldOpenForWritingIsCopied)
+{
+    const std::string image = makeImage(".pfi");
+    set("PIECEIF_IMAGE", image);
+    const std::string local = scratch(".dat");
+    const Bytes data = pattern(6000, 22);
+    writeFile(local, data);
+    const struct {
+        const char* what;
+        DWORD access;
+        DWORD share;
+    } holders[] = {
+        {"writer sharing read", GENERIC_WRITE, FILE_SHARE_READ},
+        {"writer sharing read and write", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"writer that may delete", GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE},
+    };
+    Messages messages;
+    ASSERT_EQ(deviceConnect(), 0);
+    for (const auto& h : holders) {
+        HANDLE held = CreateFileA(local.c_str(), h.access, h.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << h.what;
+        EXPECT_EQ(deviceWriteFile("held.dat", local.c_str()), 0) << h.what;
+        CloseHandle(held);
+        EXPECT_TRUE(messages.take().empty()) << h.what;
+        pfi::Image img;
+        ASSERT_TRUE(pfi::loadImage(image.c_str(), &img)) << h.what;
+        Bytes back;
+        ASSERT_TRUE(img.readFile("held.dat", &back)) << h.what;
+        EXPECT_EQ(back, data) << h.what;
+    }
+    ismExit();
+    DeleteFileA(local.c_str());
+    DeleteFileA(image.c_str());
+}
+
+// A read-only image is a handheld that cannot be written: the write fails
+// as a write fails, and the image keeps its bytes and its attribute.
+TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
+{
+    const std::string image = makeImage(".pfi");
+    set("PIECEIF_IMAGE", image);
+    const std::string local = scratch(".dat");
+    writeFile(local, pattern(3000, 23));
+    ASSERT_EQ(ismInit(), 0);
+    ASSERT_EQ(ismPFFSWrite("first.dat", local.c_str()), 0);
+    const Bytes before = readFile(image);
+    ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    Messages messages;
+    EXPECT_EQ(deviceConnect(), 0) << "a read-only image can still be looked at";
+    for (const char* name : {"second.dat", "first.dat"}) {
+        EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << name;
+        EXPECT_EQ(messages.take(), shown(kWriteFailed)) << name;
+        EXPECT_EQ(readFile(image), before) << name;
+        EXPECT_NE(GetFileAttributesA(image.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << name;
+        EXPECT_FALSE(exists(image + ".tmp")) << name;
+    }
+
+    // Writable again, it is written again.
+    ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(deviceWriteFile("second.dat", local.c_str()), 0);
+    ismExit();
+    DeleteFileA(local.c_str());
+    DeleteFileA(image.c_str());
+}
+
+// A save that was cut short (the program killed) leaves its working file
+// beside the image. It is never taken for the image, and the next save
+// clears it first.
+TEST_F(PieceIf, StaleWorkingFileIsClearedAndNeverRead)
+{
+    const std::string local = scratch(".dat");
+    const Bytes data = pattern(5000, 24);
+    writeFile(local, data);
+
+    // What a kill can leave: part of a newer image, a whole newer image, or
+    // nothing written yet; and a leftover that lost its write permission.
+    pfi::Image newer = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes other = pattern(100, 25);
+    ASSERT_EQ(newer.writeFile("other.dat", other.data(), other.size()), pfi::OK);
+    const Bytes whole = newer.bytes();
+    const Bytes part(whole.begin(), whole.begin() + 70000);
+    // An image whose name begins with a dot has a hidden working file under
+    // Wine, which marks such files hidden.
+    const struct {
+        const char* what;
+        const Bytes* leftover;
+        const char* image;
+    } cases[] = {
+        {"part of an image", &part, "piece.pfi"},
+        {"a whole image", &whole, "piece.pfi"},
+        {"an empty file", nullptr, "piece.pfi"},
+        {"a hidden leftover", &part, ".piece.pfi"},
+    };
+    const std::string dir = scratch("-dir");
+    CreateDirectoryA(dir.c_str(), nullptr);
+    for (const auto& c : cases) {
+        const std::string image = dir + "\\" + c.image;
+        writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
+        const std::string tmp = image + ".tmp";
+        writeFile(tmp, c.leftover != nullptr ? *c.leftover : Bytes());
+        set("PIECEIF_IMAGE", image);
+        ASSERT_EQ(ismInit(), 0) << c.what;
+        EXPECT_EQ(ismPFFSWrite("log.dat", local.c_str()), 0) << c.what;
+        ismExit();
+        EXPECT_FALSE(exists(tmp)) << c.what;
+
+        pfi::Image img;
+        ASSERT_TRUE(pfi::loadImage(image.c_str(), &img)) << c.what;
+        ASSERT_EQ(img.list().size(), 1u) << c.what;
+        Bytes back;
+        ASSERT_TRUE(img.readFile("log.dat", &back)) << c.what;
+        EXPECT_EQ(back, data) << c.what;
+        DeleteFileA(tmp.c_str());
+        DeleteFileA(image.c_str());
+    }
+    RemoveDirectoryA(dir.c_str());
+    DeleteFileA(local.c_str());
 }
 
 // The library is an ordinary import: a program that uses it does not start

@@ -3,24 +3,32 @@
 //
 //   pfitool create [--2mb] [--force] IMAGE
 //   pfitool list IMAGE
-//   pfitool extract IMAGE NAME OUT
-//   pfitool add IMAGE LOCALFILE [NAME]
-//   pfitool delete IMAGE NAME
 //   pfitool check IMAGE
+//   pfitool extract [--force] IMAGE NAME OUT|-
+//   pfitool add [--device-name] IMAGE LOCALFILE [NAME]
+//   pfitool delete IMAGE NAME...
+//   pfitool --help | -h | --version
+//
+// Exit codes: 0 done, 1 failed (the reason on standard error), 2 wrong usage
+// (what was wrong, then the usage, on standard error).
 //
 // Every change is saved whole (a working file beside the image, then put in
 // its place); an image that fails its checks is never changed.
 #include "image/PfiFile.h"
 #include "image/PfiImage.h"
 
+#include "DeviceName.h"
 #include "PathParts.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <mbctype.h>
 #endif
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,15 +36,34 @@ namespace {
 
 const std::uint64_t kLocalLimit = 64u * 1024 * 1024;
 
-int usage()
+const char kUsage[] =
+    "usage: pfitool create [--2mb] [--force] IMAGE\n"
+    "       pfitool list IMAGE\n"
+    "       pfitool check IMAGE\n"
+    "       pfitool extract [--force] IMAGE NAME OUT\n"
+    "       pfitool add [--device-name] IMAGE LOCALFILE [NAME]\n"
+    "       pfitool delete IMAGE NAME...\n"
+    "       pfitool --help | -h | --version\n"
+    "\n"
+    "  create   makes a blank image (512 KiB flash, or 2 MiB with --2mb);\n"
+    "           --force replaces an existing file\n"
+    "  list     the files and their sizes, then the free room; on a damaged\n"
+    "           image the files that can still be read, then the damage\n"
+    "  check    checks the header, directory and sector chains and names\n"
+    "           every fault\n"
+    "  extract  writes the file NAME to OUT (\"-\": standard output); --force\n"
+    "           replaces an existing OUT\n"
+    "  add      puts LOCALFILE on as NAME, by default its own file name;\n"
+    "           --device-name: the short name the program gives it\n"
+    "           (Thread-Log.DAT goes on as thread_l.dat)\n"
+    "  delete   removes the named files (all of them, or none when one is\n"
+    "           missing)\n"
+    "\n"
+    "Exit status: 0 done, 1 failed or damaged, 2 wrong usage.\n";
+
+int usageError(const std::string& what)
 {
-    std::fputs("usage: pfitool create [--2mb] [--force] IMAGE\n"
-               "       pfitool list IMAGE\n"
-               "       pfitool extract IMAGE NAME OUT\n"
-               "       pfitool add IMAGE LOCALFILE [NAME]\n"
-               "       pfitool delete IMAGE NAME\n"
-               "       pfitool check IMAGE\n",
-               stderr);
+    std::fprintf(stderr, "pfitool: %s\n%s", what.c_str(), kUsage);
     return 2;
 }
 
@@ -44,6 +71,61 @@ int error(const std::string& text)
 {
     std::fprintf(stderr, "pfitool: %s\n", text.c_str());
     return 1;
+}
+
+// A command's arguments: its options (from `known`, anywhere before "--")
+// and its operands in order.
+struct Args {
+    std::vector<std::string> options;
+    std::vector<const char*> operands;
+    std::string wrong;  // what was wrong, when anything was
+
+    bool has(const char* option) const
+    {
+        for (const std::string& o : options) {
+            if (o == option) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+Args parseArgs(const char* command, int argc, char** argv, std::initializer_list<const char*> known)
+{
+    Args a;
+    bool operandsOnly = false;
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (operandsOnly || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+            a.operands.push_back(arg);
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0) {
+            operandsOnly = true;
+            continue;
+        }
+        bool found = false;
+        for (const char* k : known) {
+            found = found || std::strcmp(arg, k) == 0;
+        }
+        if (!found) {
+            a.wrong = std::string(command) + ": unknown option " + arg;
+            return a;
+        }
+        a.options.push_back(arg);
+    }
+    return a;
+}
+
+// True when the operand count lies in [least, most]; otherwise `a.wrong`
+// says what the command takes.
+bool operandCount(Args& a, std::size_t least, std::size_t most, const char* takes)
+{
+    if (a.wrong.empty() && (a.operands.size() < least || a.operands.size() > most)) {
+        a.wrong = takes;
+    }
+    return a.wrong.empty();
 }
 
 bool load(const char* path, pfi::Image* img)
@@ -54,6 +136,32 @@ bool load(const char* path, pfi::Image* img)
         return false;
     }
     return true;
+}
+
+// Reads an image as far as it can be read. False, with the reason shown,
+// when not even its directory can be found.
+bool inspect(const char* path, pfi::Image* img, std::vector<pfi::Fault>* faults)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!pfi::readWholeFile(path, &bytes, 17u * 1024 * 1024)) {
+        error(std::string(path) + ": not a usable image: the file cannot be read (missing, unreadable or far "
+                                  "too large)");
+        return false;
+    }
+    if (!pfi::Image::inspect(bytes.data(), bytes.size(), img, faults)) {
+        error(std::string(path) + ": not a usable image: " + faults->front().text);
+        return false;
+    }
+    return true;
+}
+
+bool exists(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (f != nullptr) {
+        std::fclose(f);
+    }
+    return f != nullptr;
 }
 
 // The last component of a path, judged by character.
@@ -68,7 +176,8 @@ std::string describe(int result)
 {
     switch (result) {
     case pfi::ERR_BAD_NAME:
-        return "the handheld refuses this name (1 to 8 of 0-9 a-z _, optionally '.' and 1 to 3 more)";
+        return "the handheld refuses this name (1 to 8 of 0-9 a-z _, optionally '.' and 1 to 3 more; "
+               "--device-name makes one)";
     case pfi::ERR_NO_SPACE:
         return "the file does not fit into the free sectors";
     case pfi::ERR_DIR_FULL:
@@ -80,41 +189,49 @@ std::string describe(int result)
 
 int cmdCreate(int argc, char** argv)
 {
-    bool big = false;
-    bool force = false;
-    const char* path = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--2mb") == 0) {
-            big = true;
-        } else if (std::strcmp(argv[i], "--force") == 0) {
-            force = true;
-        } else if (path == nullptr && argv[i][0] != '-') {
-            path = argv[i];
-        } else {
-            return usage();
-        }
+    Args a = parseArgs("create", argc, argv, {"--2mb", "--force"});
+    if (!operandCount(a, 1, 1, "create takes one image")) {
+        return usageError(a.wrong);
     }
-    if (path == nullptr) {
-        return usage();
-    }
+    const char* path = a.operands[0];
+    const bool force = a.has("--force");
     if (!force && pfi::fileSize(path) >= 0) {
         return error(std::string(path) + ": already exists (use --force to replace it)");
     }
-    const pfi::Image img = pfi::Image::blank(big ? pfi::FLASH_2M : pfi::FLASH_512K);
+    const pfi::Image img = pfi::Image::blank(a.has("--2mb") ? pfi::FLASH_2M : pfi::FLASH_512K);
     if (!pfi::writeNewFile(path, img.bytes(), force)) {
         return error(std::string(path) + ": cannot be written");
     }
     return 0;
 }
 
-int cmdList(const char* path)
+int cmdList(int argc, char** argv)
 {
+    Args a = parseArgs("list", argc, argv, {});
+    if (!operandCount(a, 1, 1, "list takes one image")) {
+        return usageError(a.wrong);
+    }
+    const char* path = a.operands[0];
     pfi::Image img;
-    if (!load(path, &img)) {
+    std::vector<pfi::Fault> faults;
+    if (!inspect(path, &img, &faults)) {
         return 1;
     }
     for (const pfi::FileInfo& f : img.list()) {
-        std::printf("%-12s %8lu\n", f.name.c_str(), static_cast<unsigned long>(f.size));
+        bool faulty = false;
+        for (const pfi::Fault& fault : faults) {
+            faulty = faulty || fault.entry == f.entry;
+        }
+        if (!faulty) {
+            std::printf("%-12s %8lu\n", f.name.c_str(), static_cast<unsigned long>(f.size));
+        }
+    }
+    if (!faults.empty()) {
+        std::fflush(stdout);
+        for (const pfi::Fault& fault : faults) {
+            error(std::string(path) + ": damaged: " + fault.text);
+        }
+        return 1;
     }
     std::printf("free: %lu bytes in %d of %d sectors, %d of %d directory entries\n",
                 static_cast<unsigned long>(img.freeSectors()) * pfi::SECTOR_SIZE, img.freeSectors(),
@@ -122,8 +239,44 @@ int cmdList(const char* path)
     return 0;
 }
 
-int cmdExtract(const char* path, const char* name, const char* out)
+int cmdCheck(int argc, char** argv)
 {
+    Args a = parseArgs("check", argc, argv, {});
+    if (!operandCount(a, 1, 1, "check takes one image")) {
+        return usageError(a.wrong);
+    }
+    const char* path = a.operands[0];
+    pfi::Image img;
+    std::vector<pfi::Fault> faults;
+    if (!inspect(path, &img, &faults)) {
+        return 1;
+    }
+    if (!faults.empty()) {
+        for (const pfi::Fault& fault : faults) {
+            std::printf("%s: %s\n", path, fault.text.c_str());
+        }
+        std::printf("%s: damaged, %d fault%s\n", path, static_cast<int>(faults.size()),
+                    faults.size() == 1 ? "" : "s");
+        return 1;
+    }
+    const int strayed = img.strayedSectors();
+    if (strayed > 0) {
+        std::printf("%s: note: %d used sectors belong to no file\n", path, strayed);
+    }
+    std::printf("%s: ok, %d files, %d of %d sectors free\n", path, static_cast<int>(img.list().size()),
+                img.freeSectors(), img.fileSectors());
+    return 0;
+}
+
+int cmdExtract(int argc, char** argv)
+{
+    Args a = parseArgs("extract", argc, argv, {"--force"});
+    if (!operandCount(a, 3, 3, "extract takes an image, a name and an output file (- for standard output)")) {
+        return usageError(a.wrong);
+    }
+    const char* path = a.operands[0];
+    const char* name = a.operands[1];
+    const char* out = a.operands[2];
     pfi::Image img;
     if (!load(path, &img)) {
         return 1;
@@ -132,19 +285,49 @@ int cmdExtract(const char* path, const char* name, const char* out)
     if (!img.readFile(name, &data)) {
         return error(std::string(path) + ": no file named " + name);
     }
-    if (!pfi::writeNewFile(out, data, true)) {
+    if (std::strcmp(out, "-") == 0) {
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
+            return error("standard output cannot be written");
+        }
+        return 0;
+    }
+    const bool force = a.has("--force");
+    if (!force && exists(out)) {
+        return error(std::string(out) + ": already exists (use --force to replace it)");
+    }
+    if (!pfi::writeNewFile(out, data, force)) {
         return error(std::string(out) + ": cannot be written");
     }
     return 0;
 }
 
-int cmdAdd(const char* path, const char* local, const char* name)
+int cmdAdd(int argc, char** argv)
 {
+    Args a = parseArgs("add", argc, argv, {"--device-name"});
+    if (!operandCount(a, 2, 3, "add takes an image, a local file and optionally a name")) {
+        return usageError(a.wrong);
+    }
+    const bool derive = a.has("--device-name");
+    if (derive && a.operands.size() == 3) {
+        return usageError("add: give either a name or --device-name, not both");
+    }
+    const char* path = a.operands[0];
+    const char* local = a.operands[1];
     pfi::Image img;
     if (!load(path, &img)) {
         return 1;
     }
-    const std::string deviceName = name != nullptr ? name : lastComponent(local);
+    std::string deviceName;
+    if (a.operands.size() == 3) {
+        deviceName = a.operands[2];
+    } else if (derive) {
+        deviceName = static_cast<const char*>(makeDeviceName(local, TRUE));
+    } else {
+        deviceName = lastComponent(local);
+    }
     std::vector<std::uint8_t> data;
     if (!pfi::readWholeFile(local, &data, kLocalLimit)) {
         return error(std::string(local) + ": cannot be read");
@@ -159,33 +342,33 @@ int cmdAdd(const char* path, const char* local, const char* name)
     return 0;
 }
 
-int cmdDelete(const char* path, const char* name)
+int cmdDelete(int argc, char** argv)
 {
+    Args a = parseArgs("delete", argc, argv, {});
+    if (!operandCount(a, 2, static_cast<std::size_t>(-1), "delete takes an image and one or more names")) {
+        return usageError(a.wrong);
+    }
+    const char* path = a.operands[0];
     pfi::Image img;
     if (!load(path, &img)) {
         return 1;
     }
-    if (!img.deleteFile(name)) {
-        return error(std::string(path) + ": no file named " + name);
+    int missing = 0;
+    for (std::size_t k = 1; k < a.operands.size(); ++k) {
+        if (!img.find(a.operands[k])) {
+            error(std::string(path) + ": no file named " + a.operands[k]);
+            ++missing;
+        }
+    }
+    if (missing > 0) {
+        return error(std::string(path) + ": nothing deleted");
+    }
+    for (std::size_t k = 1; k < a.operands.size(); ++k) {
+        img.deleteFile(a.operands[k]);  // a name given twice is gone already
     }
     if (!pfi::saveImage(path, img)) {
         return error(std::string(path) + ": cannot be saved; the image is unchanged");
     }
-    return 0;
-}
-
-int cmdCheck(const char* path)
-{
-    pfi::Image img;
-    if (!load(path, &img)) {
-        return 1;
-    }
-    const int strayed = img.strayedSectors();
-    if (strayed > 0) {
-        std::printf("%s: note: %d used sectors belong to no file\n", path, strayed);
-    }
-    std::printf("%s: ok, %d files, %d of %d sectors free\n", path, static_cast<int>(img.list().size()),
-                img.freeSectors(), img.fileSectors());
     return 0;
 }
 
@@ -194,31 +377,36 @@ int cmdCheck(const char* path)
 int main(int argc, char** argv)
 {
 #ifdef _WIN32
-    _setmbcp(_MB_CP_ANSI);  // paths are judged in the ANSI code page
+    _setmbcp(_MB_CP_ANSI);  // paths and names are judged in the ANSI code page
 #endif
     if (argc < 2) {
-        return usage();
+        return usageError("no command given");
     }
     const std::string cmd = argv[1];
     const int n = argc - 2;
     char** args = argv + 2;
-    if (cmd == "create") {
-        return cmdCreate(n, args);
+    // --help asked anywhere (before "--") is answered before anything else.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     }
-    if (cmd == "list" && n == 1) {
-        return cmdList(args[0]);
+    if (cmd == "--version") {
+        std::printf("pfitool %s\n", PFITOOL_VERSION);
+        return 0;
     }
-    if (cmd == "extract" && n == 3) {
-        return cmdExtract(args[0], args[1], args[2]);
+    const struct {
+        const char* name;
+        int (*run)(int, char**);
+    } commands[] = {
+        {"create", cmdCreate}, {"list", cmdList},  {"check", cmdCheck},
+        {"extract", cmdExtract}, {"add", cmdAdd}, {"delete", cmdDelete},
+    };
+    for (const auto& c : commands) {
+        if (cmd == c.name) {
+            return c.run(n, args);
+        }
     }
-    if (cmd == "add" && (n == 2 || n == 3)) {
-        return cmdAdd(args[0], args[1], n == 3 ? args[2] : nullptr);
-    }
-    if (cmd == "delete" && n == 2) {
-        return cmdDelete(args[0], args[1]);
-    }
-    if (cmd == "check" && n == 1) {
-        return cmdCheck(args[0]);
-    }
-    return usage();
+    return usageError("unknown command " + cmd);
 }
