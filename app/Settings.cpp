@@ -6,9 +6,10 @@
 #include "App.h"
 #include "common/Mbcs.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 char g_iniPath[MAX_PATH];
 
@@ -18,10 +19,13 @@ const char kSection[] = "default";
 const char kDefaultZipName[] = "2chlog";
 const int kZipNameLimit = 8;
 
-bool pathExists(const char* path)
+// The runtime's _stat under Wine fails for a path that ends in a
+// double-byte character whose second byte is 0x5C (表, ソ, 能), as if it
+// ended in a backslash; the system's own query judges such paths right.
+bool folderExists(const char* path)
 {
-    struct _stat st;
-    return _stat(path, &st) == 0;
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Cuts `text` to at most `limit` bytes without splitting a double-byte
@@ -39,6 +43,112 @@ void cutToBytes(char* text, int limit)
     text[len] = '\0';
 }
 
+// One key of the section and its value.
+struct Setting {
+    std::string key;
+    std::string value;
+};
+
+bool isProfileSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string lowered(const std::string& text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// The section's entries as the profile functions give them, "key=value"
+// each. False when the section cannot be read whole.
+bool readSection(std::vector<std::string>* entries)
+{
+    std::vector<char> buf(64 * 1024);
+    for (;;) {
+        const DWORD n = ::GetPrivateProfileSectionA(kSection, buf.data(), static_cast<DWORD>(buf.size()), g_iniPath);
+        if (n + 2 < buf.size()) {
+            for (const char* p = buf.data(); p < buf.data() + n && *p != '\0'; p += std::strlen(p) + 1) {
+                entries->emplace_back(p);
+            }
+            return true;
+        }
+        if (buf.size() >= 256u * 1024 * 1024) {
+            return false;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+// Writes `keys` into the section with one write of the whole section, with
+// the same result as one profile write per key in their order: a key that
+// is there keeps its place and the letter case of its name and takes the
+// new value; a key that is not there is added at the end; every other entry
+// stays as it was. Each profile write rewrites the whole file, so per-key
+// writes cost time in the square of the number of keys.
+//
+// 0 when that is done, or when no key changes (per-key writes would leave
+// the file untouched, so nothing is written). -1 when the section holds what
+// a section write cannot carry (a line without "=", or one that starts with
+// it) or cannot be read whole: the caller then writes key by key.
+int writeMerged(const std::vector<Setting>& keys)
+{
+    std::vector<std::string> entries;
+    if (!readSection(&entries)) {
+        return -1;
+    }
+    // Names are compared without regard to case, as the profile functions
+    // do; a name that appears twice is found at its first place.
+    std::map<std::string, std::size_t> where;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t eq = entries[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            return -1;
+        }
+        where.emplace(lowered(entries[i].substr(0, eq)), i);
+    }
+
+    bool changed = false;
+    for (const Setting& k : keys) {
+        // A value is stored without its leading white space.
+        std::size_t skip = 0;
+        while (skip < k.value.size() && isProfileSpace(k.value[skip])) {
+            ++skip;
+        }
+        const std::string value = k.value.substr(skip);
+        const auto found = where.find(lowered(k.key));
+        if (found == where.end()) {
+            where.emplace(lowered(k.key), entries.size());
+            entries.push_back(k.key + "=" + value);
+            changed = true;
+            continue;
+        }
+        std::string& entry = entries[found->second];
+        const std::size_t eq = entry.find('=');
+        if (entry.compare(eq + 1, std::string::npos, value) != 0) {
+            entry.replace(eq + 1, std::string::npos, value);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return 0;
+    }
+
+    std::string section;
+    for (const std::string& entry : entries) {
+        section += entry;
+        section += '\0';
+    }
+    section += '\0';
+    ::WritePrivateProfileSectionA(kSection, section.data(), g_iniPath);
+    return 0;
+}
+
 } // namespace
 
 void CMainDlg::LoadSettings()
@@ -47,11 +157,11 @@ void CMainDlg::LoadSettings()
 
     // The log folder, else the browser's usual install folders, else none.
     ::GetPrivateProfileStringA(kSection, "folder", "", value, sizeof value, g_iniPath);
-    if (!pathExists(value)) {
+    if (!folderExists(value)) {
         std::strcpy(value, "C:\\Program Files\\gikoNavi");
-        if (!pathExists(value)) {
+        if (!folderExists(value)) {
             std::strcpy(value, "D:\\Program Files\\gikoNavi");
-            if (!pathExists(value)) {
+            if (!folderExists(value)) {
                 value[0] = '\0';
             }
         }
@@ -95,21 +205,31 @@ void CMainDlg::LoadSettings()
 
 void CMainDlg::SaveSettings()
 {
-    CString text;
-    m_folderEdit.GetWindowText(text);
-    ::WritePrivateProfileStringA(kSection, "folder", text, g_iniPath);
-    m_zipNameEdit.GetWindowText(text);
-    ::WritePrivateProfileStringA(kSection, "zfname", text, g_iniPath);
-
+    CString folder;
+    CString zipName;
+    m_folderEdit.GetWindowText(folder);
+    m_zipNameEdit.GetWindowText(zipName);
     CollectSelection();
+
+    // The keys in the order in which they are written.
+    std::vector<Setting> keys;
+    keys.push_back({"folder", std::string(folder)});
+    keys.push_back({"zfname", std::string(zipName)});
     int n = 0;
     for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr; ++n) {
         CString key;
         key.Format("select%d", n);
-        ::WritePrivateProfileStringA(kSection, key, m_selPaths.GetNext(pos), g_iniPath);
+        keys.push_back({std::string(key), std::string(m_selPaths.GetNext(pos))});
     }
-    text.Format("%d", n);
-    ::WritePrivateProfileStringA(kSection, "count", text, g_iniPath);
+    CString count;
+    count.Format("%d", n);
+    keys.push_back({"count", std::string(count)});
+
+    if (writeMerged(keys) != 0) {
+        for (const Setting& k : keys) {
+            ::WritePrivateProfileStringA(kSection, k.key.c_str(), k.value.c_str(), g_iniPath);
+        }
+    }
 }
 
 void CMainDlg::OnDestroy()

@@ -13,6 +13,12 @@ bool isSeparator(char c)
     return c == '\\' || c == '/';
 }
 
+// Only an ASCII letter names a drive: "1:abc" is a file name.
+bool isDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // Copies `len` bytes of `src` into `dst` (room for `size` bytes), cut so that
 // the terminator always fits.
 void copyPart(char* dst, std::size_t size, const char* src, std::size_t len)
@@ -33,7 +39,7 @@ void splitPath(const char* path, SplitPath* out)
 
     const char* p = path;
     const char* end = path + len;
-    if (len >= 2 && p[1] == ':') {
+    if (len >= 2 && isDriveLetter(p[0]) && p[1] == ':') {
         copyPart(out->drive, sizeof out->drive, p, 2);
         p += 2;
     }

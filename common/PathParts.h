@@ -26,8 +26,8 @@ struct SplitPath {
     char ext[MAX_PATH_LEN];
 };
 
-// Splits `path` (at most 259 bytes are looked at) into its drive (a letter
-// and a colon at the start), its folder (everything up to and including the
+// Splits `path` (at most 259 bytes are looked at) into its drive (an ASCII
+// letter and a colon at the start), its folder (everything up to and including the
 // last "\" or "/"), its base name and its extension (from the last "." of
 // the last component to the end, dot included; empty when there is no dot).
 void splitPath(const char* path, SplitPath* out);

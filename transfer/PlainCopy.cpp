@@ -10,33 +10,49 @@
 #include "logreader/LogMessage.h"
 #include "pieceif.h"
 
-#include <set>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char* const kEscQuestion = "[Esc]キーが押されました。\nコピーを中断しますか？";
 const char* const kNameClash =
-    "コピー先のファイル名「%s」が重複しています。\n後のファイルで上書きされますが、コピーを続けますか？";
+    "重複するコピー先のファイル名が%d件あります（最初は「%s」）。\n後のファイルで上書きされますが、コピーを続けますか？";
 
-// Asks once for each device name that two or more of `paths` would share,
-// since the later log replaces the earlier one on the handheld. 0 when the
-// user lets the copy go on (or there is no clash), -1 when the user stops it.
+// Asks once, before anything is written, whether to go on when two or more
+// of `paths` would share a device name, since the later log replaces the
+// earlier one on the handheld. The question gives the number of shared names
+// and the first of them in the list's order. 0 when the user lets the copy
+// go on (or there is no clash), -1 when the user stops it.
 int confirmNameClashes(const CStringList& paths)
 {
-    std::set<std::string> seen;
-    std::set<std::string> asked;
+    std::vector<std::string> names;
+    std::map<std::string, int> uses;
     for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
-        const CString name = makeDeviceName(paths.GetNext(pos), TRUE);
-        const std::string key(name);
-        if (seen.insert(key).second || !asked.insert(key).second) {
-            continue;
+        names.emplace_back(makeDeviceName(paths.GetNext(pos), TRUE));
+        ++uses[names.back()];
+    }
+    int shared = 0;
+    for (const auto& use : uses) {
+        if (use.second > 1) {
+            ++shared;
         }
-        CString question;
-        question.Format(kNameClash, static_cast<const char*>(name));
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDYES) {
-            return -1;
+    }
+    if (shared == 0) {
+        return 0;
+    }
+    const std::string* first = nullptr;
+    for (const std::string& name : names) {
+        if (uses[name] > 1) {
+            first = &name;
+            break;
         }
+    }
+    CString question;
+    question.Format(kNameClash, shared, first->c_str());
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDYES) {
+        return -1;
     }
     return 0;
 }

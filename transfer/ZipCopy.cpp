@@ -10,12 +10,14 @@
 #include "EscapeKey.h"
 #include "DeviceName.h"
 #include "LogPacking.h"
+#include "common/Mbcs.h"
 #include "common/PathParts.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
 #include "pieceif.h"
 
 #include <cstdio>
+#include <io.h>
 
 namespace {
 
@@ -51,6 +53,13 @@ int packLog(zipFile archive, const char* entryName, const char* path)
 
     FILE* log = std::fopen(path, "rb");
     if (log == nullptr) {
+        return fail(kNoLog);
+    }
+    // A name such as aux.dat or com1.dat opens the device of that name
+    // rather than the file, and a read of a serial port can wait forever:
+    // only a file on a disk is a log.
+    if (::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(log)))) != FILE_TYPE_DISK) {
+        std::fclose(log);
         return fail(kNoLog);
     }
     for (;;) {
@@ -94,8 +103,12 @@ int CMainDlg::ZipCopyToDevice()
     CString archiveName;
 
     {
+        // GetTempFileNameA can hand out a name without having created the
+        // file (Wine does so in a folder it cannot write): the file must be
+        // there before it counts as made.
         const DWORD n = GetTempPathA(sizeof tempDir, tempDir);
-        if (n == 0 || n >= sizeof tempDir || GetTempFileNameA(tempDir, "tmp", 0, workPath) == 0) {
+        if (n == 0 || n >= sizeof tempDir || GetTempFileNameA(tempDir, "tmp", 0, workPath) == 0 ||
+            GetFileAttributesA(workPath) == INVALID_FILE_ATTRIBUTES) {
             workPath[0] = '\0';
             result = fail(kNoWorkFile);
             goto cleanup;
@@ -152,6 +165,14 @@ int CMainDlg::ZipCopyToDevice()
 
     m_zipNameEdit.GetWindowText(text);
     pathparts::splitPath(text, &parts);
+    // A dot left in the base name ("v1.2" of "v1.2.txt") would be taken for
+    // an extension again by the naming rule; it is a replaced character
+    // like any other, so that the name comes out the same on every click.
+    for (char* p = parts.fname; *p != '\0'; p += mbcs::charLength(p)) {
+        if (*p == '.') {
+            *p = '_';
+        }
+    }
     archiveName = makeDeviceName(parts.fname[0] != '\0' ? parts.fname : kDefaultArchiveName, TRUE);
     m_zipNameEdit.SetWindowText(archiveName);
     m_zipNameEdit.UpdateWindow();

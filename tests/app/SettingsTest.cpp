@@ -37,11 +37,36 @@ bool defaultFoldersAbsent()
     return !fileExists("C:\\Program Files\\gikoNavi") && !fileExists("D:\\Program Files\\gikoNavi");
 }
 
+// Keeps the browser's usual install folders out of the way for one test:
+// those that the machine has are moved aside and put back afterwards.
+class NoDefaultFolders {
+public:
+    NoDefaultFolders()
+    {
+        for (const char* path : {"C:\\Program Files\\gikoNavi", "D:\\Program Files\\gikoNavi"}) {
+            const std::string aside = std::string(path) + ".mirero-test-aside";
+            if (fileExists(path) && ::MoveFileA(path, aside.c_str())) {
+                m_moved.push_back(path);
+            }
+        }
+    }
+    ~NoDefaultFolders()
+    {
+        for (const std::string& path : m_moved) {
+            ::MoveFileA((path + ".mirero-test-aside").c_str(), path.c_str());
+        }
+    }
+    NoDefaultFolders(const NoDefaultFolders&) = delete;
+    NoDefaultFolders& operator=(const NoDefaultFolders&) = delete;
+
+private:
+    std::vector<std::string> m_moved;
+};
+
 TEST_F(Settings, NoFileAndNoDefaultFolders)
 {
-    if (!defaultFoldersAbsent()) {
-        GTEST_SKIP() << "a default log folder exists on this machine";
-    }
+    NoDefaultFolders none;
+    ASSERT_TRUE(defaultFoldersAbsent()) << "a default log folder could not be moved aside";
     openDialog();
     EXPECT_EQ(text(IDC_FOLDER), "");
     EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
@@ -82,14 +107,44 @@ TEST_F(Settings, AMissingFolderFallsBackToTheBrowsersFolderWhichIsSaved)
     EXPECT_NE(readSettings().find("folder=C:\\Program Files\\gikoNavi\r\n"), std::string::npos);
 }
 
-TEST_F(Settings, AFileNamedAsTheFolderPassesTheExistenceTest)
+// Only a folder is a log folder: a file of that name is not listed.
+TEST_F(Settings, AFileNamedAsTheFolderIsNoFolder)
 {
+    NoDefaultFolders none;
+    ASSERT_TRUE(defaultFoldersAbsent()) << "a default log folder could not be moved aside";
     const std::string file = m_scratch.file("plain.txt");
     ASSERT_TRUE(writeFile(file, "x"));
     writeSettings("[default]\r\nfolder=" + file + "\r\n");
     openDialog();
-    EXPECT_EQ(text(IDC_FOLDER), file);
-    EXPECT_TRUE(takePostedRefresh());
+    EXPECT_EQ(text(IDC_FOLDER), "");
+    EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
+    EXPECT_FALSE(takePostedRefresh());
+}
+
+// Folders whose names end in a kanji whose second byte is a backslash: 表,
+// ソ and 能. The runtime's status query takes them for missing under Wine.
+TEST_F(Settings, AStoredFolderEndingInATrailByte5CIsShownListedAndSavedAgain)
+{
+    for (const char* last : {"\x95\x5c", "\x83\x5c", "\x94\x5c"}) {
+        SCOPED_TRACE(last);
+        const std::string folder = m_scratch.file(std::string("logs") + last);
+        ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+        ASSERT_TRUE(writeFile(folder + "\\1.dat", "name<>sage<>2002/12/17<> body <>kept folder\n"));
+        writeSettings("[default]\r\nfolder=" + folder + "\r\n");
+
+        openDialog();
+        EXPECT_EQ(text(IDC_FOLDER), folder);
+        EXPECT_EQ(::GetFocus(), item(IDC_REFRESH));
+        ASSERT_TRUE(takePostedRefresh());
+        click(IDC_REFRESH);
+        ASSERT_EQ(MainDlgProbe::threadList(dlg()).GetCount(), 1);
+        EXPECT_EQ(toVector(MainDlgProbe::allPaths(dlg())), std::vector<std::string>({folder + "\\1.dat"}));
+        closeDialog();
+        m_dlg.reset();
+
+        EXPECT_NE(readSettings().find("folder=" + folder + "\r\n"), std::string::npos) << readSettings();
+        EXPECT_TRUE(m_boxes.empty());
+    }
 }
 
 TEST_F(Settings, ArchiveNameAsLoaded)
@@ -212,6 +267,140 @@ TEST_F(Settings, RoundTripOfShiftJisTexts)
     EXPECT_EQ(text(IDC_ZIPNAME), "\x88\xea\x97\x97");
     EXPECT_EQ(remembered(), std::vector<std::string>({log}));
     EXPECT_TRUE(takePostedRefresh());
+}
+
+} // namespace
+} // namespace apptest
+
+namespace apptest {
+namespace {
+
+// One profile write per key, in the order folder, zfname, select0 and on,
+// count: the plain way of saving, which the dialog's single write of the
+// whole section must match byte for byte.
+void writeKeyByKey(const char* ini, const std::string& folder, const std::string& zipName,
+                   const std::vector<std::string>& selected)
+{
+    ::WritePrivateProfileStringA("default", "folder", folder.c_str(), ini);
+    ::WritePrivateProfileStringA("default", "zfname", zipName.c_str(), ini);
+    for (size_t n = 0; n < selected.size(); ++n) {
+        ::WritePrivateProfileStringA("default", ("select" + std::to_string(n)).c_str(), selected[n].c_str(), ini);
+    }
+    ::WritePrivateProfileStringA("default", "count", std::to_string(selected.size()).c_str(), ini);
+}
+
+std::string withoutLinesStartingWith(const std::string& text, const std::string& start)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = (end == std::string::npos) ? text.size() : end + 1;
+        if (text.compare(at, start.size(), start) != 0) {
+            out += text.substr(at, end - at);
+        }
+        at = end;
+    }
+    return out;
+}
+
+TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
+{
+    const std::vector<std::string> three = {"C:\\logs\\1.dat", "C:\\logs\\sub\\2.dat", "C:\\\x95\x5c\\3.dat"};
+    const std::string own3 = "[default]\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\logs\\1.dat\r\n"
+                             "select1=C:\\logs\\sub\\2.dat\r\nselect2=C:\\\x95\x5c\\3.dat\r\ncount=3\r\n";
+    struct Case {
+        const char* name;
+        const char* start;  // nullptr: no file
+        std::vector<std::string> selected;
+        const char* folder;
+        // Lines that the single write drops and one write per key keeps;
+        // empty when the files must be identical.
+        const char* dropped;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, three, "C:\\logs", ""},
+        {"empty file", "", three, "C:\\logs", ""},
+        {"nothing selected, no file", nullptr, {}, "", ""},
+        {"own file with more select keys",
+         "[default]\r\nfolder=C:\\logs\r\nzfname=abc\r\nselect0=C:\\a.dat\r\nselect1=C:\\b.dat\r\n"
+         "select2=C:\\c.dat\r\nselect3=C:\\d.dat\r\nselect4=C:\\e.dat\r\ncount=5\r\n",
+         three, "C:\\logs", ""},
+        {"own file with fewer select keys",
+         "[default]\r\nfolder=C:\\old\r\nzfname=abc\r\nselect0=C:\\a.dat\r\ncount=1\r\n", three, "C:\\logs", ""},
+        {"own file with the same keys", own3.c_str(), three, "C:\\logs", ""},
+        {"own file, same keys, other paths",
+         "[default]\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\x.dat\r\nselect1=C:\\y.dat\r\n"
+         "select2=C:\\z.dat\r\ncount=3\r\n",
+         three, "C:\\logs", ""},
+        {"everything deselected",
+         own3.c_str(), {}, "C:\\logs", ""},
+        {"stale select keys above count",
+         "[default]\r\nfolder=C:\\logs\r\nzfname=2chlog\r\ncount=2\r\nselect0=C:\\a.dat\r\nselect1=C:\\b.dat\r\n"
+         "select2=C:\\c.dat\r\nselect3=C:\\d.dat\r\nselect4=C:\\e.dat\r\n",
+         three, "C:\\logs", ""},
+        {"other sections before and after",
+         "[first]\r\na=1\r\n\r\n[default]\r\nfolder=C:\\x\r\ncount=0\r\n\r\n[last]\r\nb=2\r\nselect0=kept\r\n", three,
+         "C:\\logs", ""},
+        {"keys in another letter case",
+         "[DEFAULT]\r\nFOLDER=C:\\x\r\nZFName=abc\r\nSELECT0=C:\\a.dat\r\nSelect1=C:\\logs\\sub\\2.dat\r\nCOUNT=2\r\n",
+         three, "C:\\logs", ""},
+        {"blank lines inside the section",
+         "[default]\r\n\r\nfolder=C:\\x\r\n\r\n\r\nzfname=abc\r\n\r\n[next]\r\nc=3\r\n", three, "C:\\logs", ""},
+        {"comments inside the section",
+         "[default]\r\n; remembered by hand\r\nfolder=C:\\x\r\n;zfname=old\r\nzfname=abc\r\n[next]\r\n;kept\r\nc=3\r\n",
+         three, "C:\\logs", ";"},
+        {"a line without a value inside the section",
+         "[default]\r\nfolder=C:\\x\r\nnot a key\r\nzfname=abc\r\n", three, "C:\\logs", ""},
+        {"no final newline", "[default]\r\nfolder=C:\\x\r\nzfname=abc", three, "C:\\logs", ""},
+        {"unchanged, blank lines and no final newline",
+         "[default]\r\n\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\logs\\1.dat\r\n"
+         "select1=C:\\logs\\sub\\2.dat\r\nselect2=C:\\\x95\x5c\\3.dat\r\ncount=3",
+         three, "C:\\logs", ""},
+        {"values with spaces around them",
+         "[default]\r\nfolder =  C:\\logs  \r\nzfname=\"2chlog\"\r\ncount=0\r\n", {}, "C:\\logs", ""},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++serial;
+        // Files of their own for each case, so that the profile functions'
+        // cache of an earlier file plays no part.
+        const std::string reference = m_scratch.file("reference" + std::to_string(serial) + ".ini");
+        const std::string saved = m_scratch.file("saved" + std::to_string(serial) + ".ini");
+        if (c.start != nullptr) {
+            ASSERT_TRUE(writeFile(reference, c.start));
+            ASSERT_TRUE(writeFile(saved, c.start));
+        }
+        writeKeyByKey(reference.c_str(), c.folder, "2chlog", c.selected);
+
+        std::snprintf(g_iniPath, sizeof g_iniPath, "%s", saved.c_str());
+        openDialog();
+        takePostedRefresh();
+        ::SetWindowTextA(item(IDC_FOLDER), c.folder);
+        ::SetWindowTextA(item(IDC_ZIPNAME), "2chlog");
+        for (const std::string& path : c.selected) {
+            MainDlgProbe::addRow(dlg(), "t", path.c_str());
+            CListBox& list = MainDlgProbe::threadList(dlg());
+            list.SetSel(list.GetCount() - 1, TRUE);
+        }
+        closeDialog();
+        m_dlg.reset();
+
+        std::string want, got;
+        const bool wantFile = readFile(reference, &want);
+        EXPECT_EQ(readFile(saved, &got), wantFile);
+        if (c.dropped[0] == '\0') {
+            EXPECT_EQ(got, want);
+        } else {
+            // Lines that the profile functions do not hand out cannot be
+            // carried over by a write of the whole section.
+            EXPECT_NE(got, want);
+            EXPECT_EQ(withoutLinesStartingWith(got, c.dropped),
+                      withoutLinesStartingWith(want, c.dropped));
+        }
+    }
+    std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
 }
 
 } // namespace

@@ -36,6 +36,12 @@ const SplitCase kSplitCases[] = {
     {"\x83\x2e" "dat", "", "", "\x83", ".dat"},
     {"a\\\x83", "", "a\\", "\x83", ""},
     {"", "", "", "", ""},
+    // A drive is an ASCII letter and a colon at the start, nothing else.
+    {"z:x.dat", "z:", "", "x", ".dat"},
+    {"1:abc", "", "", "1:abc", ""},
+    {"::x", "", "", "::x", ""},
+    {"\x95\x5c:a", "", "", "\x95\x5c:a", ""},
+    {"a\\C:b", "", "a\\", "C:b", ""},
 };
 
 } // namespace

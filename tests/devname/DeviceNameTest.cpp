@@ -29,6 +29,11 @@ const Case kCases[] = {
     {"", "", "________"},
     {"C:", "", "________"},
     {"C:Name.TXT", "Name.TXT", "name.txt"},
+    // Only an ASCII letter before the colon is a drive.
+    {"1:abc", "1:abc", "1_abc"},
+    {"1:abc.zip", "1:abc.zip", "1_abc.zip"},
+    {"::x.dat", "::x.dat", "__x.dat"},
+    {"\x83\x41:b", "\x83\x41:b", "___b"},
     {"D:/x/y/Log.File.Name.TXT", "Log.File.Name.TXT", "log_file.txt"},
     {"C:\\a\\b/c\\d.e", "d.e", "d.e"},
     {"\\\\server\\share\\x.dat", "x.dat", "x.dat"},

@@ -18,6 +18,12 @@ std::string progress(const std::string& display)
     return "[Esc]で中断：『" + display + "』をコピー中...";
 }
 
+std::string clashQuestion(int shared, const std::string& first)
+{
+    return "重複するコピー先のファイル名が" + std::to_string(shared) + "件あります（最初は「" + first +
+           "」）。\n後のファイルで上書きされますが、コピーを続けますか？";
+}
+
 class PlainCopyTest : public transfertest::TransferTest {
 protected:
     // Five selected logs, 1.dat to 5.dat, titled "Log 1" to "Log 5".
@@ -223,6 +229,37 @@ TEST_F(PlainCopyTest, EscAnsweredYesStopsAndKeepsWhatWasCopied)
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
 }
 
+// Every answer to the Esc question: only No lets the copy go on. Cancel is
+// what Wine's Yes/No box gives when Esc is pressed on it, 0 a box that could
+// not be shown.
+TEST_F(PlainCopyTest, OnlyNoToTheEscQuestionGoesOn)
+{
+    addFive();
+    struct Case {
+        int answer;
+        size_t copied;
+    };
+    const Case cases[] = {{IDYES, 1}, {IDNO, 5}, {IDCANCEL, 1}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        blankImage(pfi::FLASH_2M);
+        ::DeleteFileA(scratch("trace.txt").c_str());
+        m_boxes.clear();
+        pressEscWhenTitle(progress("Log 1"));
+        m_answers = {c.answer};
+
+        click(IDC_COPY);
+
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+        EXPECT_EQ(m_boxes[0].type, kQuestion);
+        EXPECT_EQ(loadImage().list().size(), c.copied);
+        const Words words = callWords();
+        EXPECT_EQ(words.size(), c.copied + 2);
+        EXPECT_EQ(words.back(), "ismExit 0");
+    }
+}
+
 TEST_F(PlainCopyTest, EscWhileConnectingAsksBeforeTheFirstLog)
 {
     addFive();
@@ -265,9 +302,7 @@ protected:
         click(IDC_COPY);
 
         ASSERT_EQ(m_boxes.size(), 1u);
-        EXPECT_EQ(m_boxes[0].text,
-                  "コピー先のファイル名「10400000.dat」が重複しています。\n"
-                  "後のファイルで上書きされますが、コピーを続けますか？");
+        EXPECT_EQ(m_boxes[0].text, clashQuestion(1, "10400000.dat"));
         EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
         EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
     }
@@ -291,19 +326,38 @@ TEST_F(NameClashTest, NoEndsWithoutConnecting)
     EXPECT_TRUE(loadImage().list().empty());
 }
 
-TEST_F(PlainCopyTest, EachSharedNameIsAskedOnce)
+// However many names are shared, the copy asks once: with the number of
+// shared names and the first of them in the list's order.
+TEST_F(PlainCopyTest, SharedNamesAreAskedAboutOnceForTheWholeCopy)
 {
-    for (const char* name : {"1040000001.dat", "1040000002.dat", "1040000003.dat", "a.dat", "A.DAT"}) {
+    for (const char* name : {"b.dat", "a.dat", "1040000001.dat", "1040000002.dat", "1040000003.dat", "A.DAT"}) {
         addSelectedRow(name, addLog(name[0] == 'A' ? "sub\\A.DAT" : name, logText(name)));
     }
-    m_answers = {IDYES, IDYES};
+    m_answers = {IDYES};
 
     click(IDC_COPY);
 
-    ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_NE(m_boxes[0].text.find("「10400000.dat」"), std::string::npos);
-    EXPECT_NE(m_boxes[1].text.find("「a.dat」"), std::string::npos);
-    EXPECT_EQ(loadImage().list().size(), 2u);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, clashQuestion(2, "a.dat"));
+    EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+    EXPECT_EQ(loadImage().list().size(), 3u);
+}
+
+// Many clashing names, as ten-digit thread logs give: still one question.
+TEST_F(PlainCopyTest, ManySharedNamesStillAskOnce)
+{
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = std::to_string(1000000000 + i * 5) + ".dat";
+        addSelectedRow(name.c_str(), addLog(name, logText(name)));
+    }
+    m_answers = {IDNO};
+
+    click(IDC_COPY);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    // Twenty logs on each of the names 10000000 to 10000014.
+    EXPECT_EQ(m_boxes[0].text, clashQuestion(15, "10000000.dat"));
+    EXPECT_EQ(callWords(), Words{"ismExit 0"});
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // reads the same archive with a reader of its own.
 #include "TransferHarness.h"
 
+#include "LogPacking.h"
+
 #include <unzip.h>
 
 #include <cstdlib>
@@ -164,19 +166,29 @@ TEST_F(ZipCopyTest, ArchiveIsNamedFromTheBoxNormalised)
     };
     const Case cases[] = {
         {"", "2chlog"}, {"My Log", "my_log"}, {"abc.txt", "abc"}, {"\x83\x58\x83\x8c", "____"}, {"ABCDEFGH", "abcdefgh"},
+        // Dots left in the base name are replaced, not taken for a second
+        // extension; a digit before a colon is no drive.
+        {"v1.2.txt", "v1_2"}, {"a.b.c", "a_b"}, {"1:abc", "1_abc"}, {"C:abc", "abc"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        ::DeleteFileA(scratch("trace.txt").c_str());
+        SCOPED_TRACE(c.typed);
         setZipNameText(c.typed);
+        // The second click starts from the name that the first one left in
+        // the box, and must send the same name again.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            blankImage(pfi::FLASH_2M);
+            ::DeleteFileA(scratch("trace.txt").c_str());
 
-        click(IDC_ZIPCOPY);
+            click(IDC_ZIPCOPY);
 
-        EXPECT_TRUE(m_boxes.empty());
-        EXPECT_EQ(zipNameText(), c.shown);
-        const std::string deviceName = std::string(c.shown) + ".zip";
-        EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite " + deviceName + " 0", "ismExit 0"}));
-        EXPECT_EQ(archiveOnDevice(deviceName).size(), 1u);
+            EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+            m_boxes.clear();
+            EXPECT_EQ(zipNameText(), c.shown);
+            const std::string deviceName = std::string(c.shown) + ".zip";
+            EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite " + deviceName + " 0", "ismExit 0"}));
+            EXPECT_EQ(archiveOnDevice(deviceName).size(), 1u);
+        }
     }
 }
 
@@ -301,6 +313,39 @@ TEST_F(ZipCopyTest, EscAnsweredNoPacksTheCurrentLogAndGoesOn)
     EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
 }
 
+// Every answer to the Esc question: only No lets the packing go on. Cancel
+// is what Wine's Yes/No box gives when Esc is pressed on it, 0 a box that
+// could not be shown.
+TEST_F(ZipCopyTest, OnlyNoToTheEscQuestionGoesOn)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
+    }
+    for (int answer : {IDYES, IDNO, IDCANCEL, 0}) {
+        SCOPED_TRACE(answer);
+        blankImage(pfi::FLASH_2M);
+        ::DeleteFileA(scratch("trace.txt").c_str());
+        m_boxes.clear();
+        pressEscWhenTitle(progress("Log 1"));
+        m_answers = {answer};
+
+        click(IDC_ZIPCOPY);
+
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
+        EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+        if (answer == IDNO) {
+            EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
+            EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
+        } else {
+            EXPECT_EQ(callWords(), Words{"ismExit 0"});
+            expectUntouchedHandheld();
+        }
+    }
+}
+
 TEST_F(ZipCopyTest, FailedConnectionDeletesTheWorkingFileAndKeepsTheBox)
 {
     addSelectedRow("t", addLog("a.dat", logText("t")));
@@ -368,7 +413,7 @@ TEST_F(PackingFailureTest, LogRemovedAfterListing)
     EXPECT_EQ(m_titles[1], progress(gone));
 }
 
-TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
+TEST_F(PackingFailureTest, TemporaryFolderThatIsMissing)
 {
     addSelectedRow("one", addLog("1.dat", logText("one")));
     const std::string missing = scratch("no-such-folder");
@@ -379,6 +424,83 @@ TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
 
     expectFailure("作業用ファイルの作成に失敗しました。");
     EXPECT_FALSE(transfertest::fileExists(missing));
+}
+
+// A temporary folder that exists but takes no new file. The tests run as
+// root, whom a read-only folder does not stop, so the folder is the process
+// file system's root, where nobody can create a file. Wine's GetTempFileNameA
+// hands out a name there without having made the file.
+TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
+{
+    const char unwritable[] = "Z:\\proc";
+    const DWORD attr = ::GetFileAttributesA(unwritable);
+    ASSERT_NE(attr, INVALID_FILE_ATTRIBUTES) << "no process file system at " << unwritable;
+    ASSERT_NE(attr & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    addSelectedRow("one", addLog("1.dat", logText("one")));
+    ::SetEnvironmentVariableA("TMP", unwritable);
+    ::SetEnvironmentVariableA("TEMP", unwritable);
+
+    click(IDC_ZIPCOPY);
+
+    expectFailure("作業用ファイルの作成に失敗しました。");
+}
+
+// Files named like devices (aux.dat, com1.dat, in any letter case) open the
+// device under Wine as under Windows. The build makes them beside the test.
+// The null device reads as empty: without the check it would be packed as
+// an empty log.
+TEST_F(PackingFailureTest, FileNamedLikeTheNullDeviceIsALogThatCannotBeOpened)
+{
+    const std::string device = transfertest::besideTest("fixtures\\devices\\nul.dat");
+    ASSERT_TRUE(transfertest::fileExists(device)) << device;
+    addSelectedRow("one", addLog("1.dat", logText("one")));
+    addSelectedRow("nul", device);
+
+    click(IDC_ZIPCOPY);
+
+    expectFailure("ログファイルが開けません。");
+}
+
+struct PackJob {
+    zipFile archive;
+    std::string path;
+    int result;
+};
+
+DWORD WINAPI packOnThread(void* p)
+{
+    PackJob* job = static_cast<PackJob*>(p);
+    job->result = packLog(job->archive, "x.dat", job->path.c_str());
+    return 0;
+}
+
+// A serial port never answers a read: the packing must not reach the read.
+// It runs on a thread of its own, so that a read that waits fails the test
+// instead of holding it up.
+TEST_F(ZipCopyTest, FileNamedLikeASerialPortIsRefusedWithoutReading)
+{
+    const std::string archivePath = scratch("devices.zip");
+    for (const char* name : {"aux.dat", "com1.dat", "sub\\AUX.DAT"}) {
+        SCOPED_TRACE(name);
+        const std::string device = transfertest::besideTest(std::string("fixtures\\devices\\") + name);
+        ASSERT_TRUE(transfertest::fileExists(device)) << device;
+        zipFile archive = zipOpen(archivePath.c_str(), 0);
+        ASSERT_NE(archive, nullptr);
+        PackJob job = {archive, device, 1};
+        HANDLE thread = ::CreateThread(nullptr, 0, packOnThread, &job, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        const bool ended = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+        ::CloseHandle(thread);
+        // A thread still waiting in the read cannot be taken back.
+        ASSERT_TRUE(ended) << "packing " << name << " waits for the device";
+        EXPECT_EQ(job.result, -1);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "ログファイルが開けません。");
+        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+        m_boxes.clear();
+        zipClose(archive, nullptr);
+        ::DeleteFileA(archivePath.c_str());
+    }
 }
 
 // A log that opens but cannot be read: the kernel refuses reads of the first
