@@ -12,7 +12,7 @@
 #   FUZZ_SECONDS   time per target (default 30)
 #   FUZZ_FORKS     with --all: processes per target, as TARGET=N words
 #                  (default "parse_message=1 line_index=1 device_name=1
-#                  pfi_image=2", 5 cores in all); a bare N gives every
+#                  pfi_image=3", 6 cores in all); a bare N gives every
 #                  target N
 #
 # Targets: parse_message, line_index, device_name, pfi_image. The default
@@ -79,7 +79,7 @@ run_one() {
 }
 
 forks_of() {
-  local spec="${FUZZ_FORKS:-parse_message=1 line_index=1 device_name=1 pfi_image=2}" w
+  local spec="${FUZZ_FORKS:-parse_message=1 line_index=1 device_name=1 pfi_image=3}" w
   if [[ "$spec" =~ ^[0-9]+$ ]]; then
     echo "$spec"
     return

@@ -127,13 +127,10 @@ int main(int argc, char** argv)
     choose(&in, 100, "", 1, 1);  // replace the first file, delete the second
     save("files", in);
 
-    // No free sector left: a replacement does not fit beside the old file.
+    // No free sector left (below, on a small flash).
     pfi::Image full = small;
     add(&full, "big.dat", static_cast<std::size_t>(full.fileSectors() - 1) * pfi::SECTOR_SIZE);
     add(&full, "last", 3);
-    in = pfifuzz::describe(full, false, 8);
-    choose(&in, 3, "", 3, 0);
-    save("no-space", in);
 
     // Every directory entry in use (only the 2 MiB flash has the sectors).
     pfi::Image many = big;
@@ -154,18 +151,12 @@ int main(int argc, char** argv)
     put16(e + 26, pfi::LINK_FREE);
     put32(e + 28, 0);
     choose(&in, 4096, "empty", 0, 2);
-    save("strayed-and-empty", in);
+    const Input strayed = in;
 
-    // The same file cut short, and with bytes after the flash.
-    in = pfifuzz::describe(files, false, 0);
-    in[pfifuzz::CONTROL] = 2;
-    save("cut-short", in);
-    in[pfifuzz::CONTROL] = 1;
-    in[pfifuzz::AMOUNT] = 15;
-    save("bytes-after", in);
-
-    // Small flashes: the files above on 16 sectors, a blank one of 2.
+    // Small flashes, where most of the search runs: the same file systems
+    // on 2 to 48 sectors, cut short or with bytes after the flash too.
     in = shrunk(pfifuzz::describe(files, false, 4 * pfi::SECTOR_SIZE), 16);
+    const Input smallFiles = in;
     choose(&in, 9000, "log.dat", 0, 0);
     save("small-files", in);
     in = shrunk(pfifuzz::describe(small, false, 0), 2);
@@ -173,5 +164,27 @@ int main(int argc, char** argv)
     save("small-blank", in);
     in = shrunk(pfifuzz::describe(full, false, 8), 8);
     save("small-broken-chain", in);
+    in = shrunk(strayed, 48);
+    save("small-strayed-and-empty", in);
+    pfi::Image tight = small;
+    add(&tight, "big.dat", 6 * pfi::SECTOR_SIZE);
+    add(&tight, "last", 3);
+    in = shrunk(pfifuzz::describe(tight, false, 8), 8);
+    choose(&in, 3, "", 3, 0);
+    save("small-no-space", in);
+    in = smallFiles;
+    in[pfifuzz::CONTROL] = 2;
+    save("small-cut-short", in);
+    in[pfifuzz::CONTROL] = 1;
+    in[pfifuzz::AMOUNT] = 15;
+    save("small-bytes-after", in);
+
+    // The real flash cut short, and with bytes after it.
+    in = pfifuzz::describe(files, false, 0);
+    in[pfifuzz::CONTROL] = 2;
+    save("cut-short", in);
+    in[pfifuzz::CONTROL] = 1;
+    in[pfifuzz::AMOUNT] = 15;
+    save("bytes-after", in);
     return 0;
 }
