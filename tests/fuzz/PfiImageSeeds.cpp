@@ -166,6 +166,13 @@ int main(int argc, char** argv)
     save("small-broken-chain", in);
     in = shrunk(strayed, 48);
     save("small-strayed-and-empty", in);
+    // Damage the check must refuse: the empty file's chain field names the
+    // stray sector; a name the handheld refuses.
+    put16(dirEntry(&in, 10) + 26, 40);
+    save("small-empty-with-chain", in);
+    in = shrunk(strayed, 48);
+    std::memcpy(dirEntry(&in, 0), "R1.BIN", 6);
+    save("small-capital-name", in);
     pfi::Image tight = small;
     add(&tight, "big.dat", 6 * pfi::SECTOR_SIZE);
     add(&tight, "last", 3);
