@@ -1,41 +1,144 @@
 #!/usr/bin/env bash
-# Builds the message parser's fuzz target (clang, libFuzzer, ASan, UBSan) in
-# a build folder of its own and runs it for a bounded time.
+# Builds the fuzz targets (clang, libFuzzer, ASan, UBSan) in a build folder
+# of their own and runs them for a bounded time.
 #
-#   scripts/fuzz.sh                    in $MIRERO_BUILD/fuzz (default build/fuzz)
-#   FUZZ_SECONDS=300 scripts/fuzz.sh   run longer (default 30 seconds)
+#   scripts/fuzz.sh [--all] [build-dir]     build, then every target side by
+#                                           side, and a table of the results
+#   scripts/fuzz.sh --build [build-dir]     build only
+#   scripts/fuzz.sh --run TARGET [build-dir]
+#                                           one target, one process, no build
+#                                           (the test command's short runs)
 #
-# The committed seeds in tests/fuzz/corpus stay untouched: the fuzzer works on
-# a copy in <build-dir>/corpus, and any crashing input lands in <build-dir>.
+#   FUZZ_SECONDS   time per target (default 30)
+#   FUZZ_FORKS     with --all: processes per target, as TARGET=N words
+#                  (default "parse_message=1 line_index=1 device_name=1
+#                  pfi_image=3", 6 cores in all); a bare N gives every
+#                  target N
+#
+# Targets: parse_message, line_index, device_name, pfi_image. The default
+# build folder is $MIRERO_BUILD/fuzz (default build/fuzz). The committed seeds in
+# tests/fuzz/corpus/<target> stay untouched: each target works on a copy in
+# <build-dir>/corpus/<target>, and its findings (crashing, leaking or slow
+# inputs) land in <build-dir>/findings/<target>. Each --all run keeps its
+# logs in <build-dir>/logs.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/wine-env.sh"
+seconds="${FUZZ_SECONDS:-30}"
+targets=(parse_message line_index device_name pfi_image)
+
+mode=all
+target=""
+case "${1:-}" in
+  --all) mode=all; shift ;;
+  --build) mode=build; shift ;;
+  --run) mode=run; target="${2:?--run needs a target}"; shift 2 ;;
+  -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
+esac
 if [ -n "${1:-}" ]; then
   build=$(realpath -m "$1")
 else
   build=$(mirero_build_dir "$root")/fuzz
 fi
-seconds="${FUZZ_SECONDS:-30}"
 
-cmake -S "$root" -B "$build" -G Ninja \
-  -DMIRERO_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target parse_message_fuzz
+max_len() {
+  case "$1" in
+    device_name) echo 1024 ;;
+    line_index) echo 16384 ;;
+    pfi_image) echo 24576 ;;
+    *) echo 8192 ;;
+  esac
+}
 
-mkdir -p "$build/corpus"
-cp -n "$root"/tests/fuzz/corpus/* "$build/corpus/"
-# One seed longer than a line piece (3071 bytes), with a double-byte
-# character cut by the piece's end, which the fuzzer would be slow to grow.
-{
-  printf 'n<>m<>d<>b<>'
-  head -c 3058 /dev/zero | tr '\0' 't'
-  printf '\x82\xa0 title\r\nn<>m<>d<>b<>next\n'
-} > "$build/corpus/seed-long-line"
+known() {
+  local t
+  for t in "${targets[@]}"; do
+    [ "$t" = "$1" ] && return 0
+  done
+  return 1
+}
 
-"$build/tests/fuzz/parse_message_fuzz" \
-  -max_total_time="$seconds" \
-  -max_len=8192 \
-  -artifact_prefix="$build/" \
-  "$build/corpus"
+do_build() {
+  cmake -S "$root" -B "$build" -G Ninja \
+    -DMIRERO_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build"
+}
+
+# The working corpus and findings folder of target $1.
+prepare() {
+  mkdir -p "$build/corpus/$1" "$build/findings/$1"
+  cp -n "$root/tests/fuzz/corpus/$1"/* "$build/corpus/$1/" 2>/dev/null || true
+}
+
+run_one() {
+  local t="$1"
+  known "$t" || { echo "fuzz.sh: no target $t (${targets[*]})" >&2; exit 2; }
+  local exe="$build/tests/fuzz/${t}_fuzz"
+  [ -x "$exe" ] || { echo "fuzz.sh: $exe is not built (scripts/fuzz.sh --build)" >&2; exit 2; }
+  prepare "$t"
+  "$exe" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=10 \
+    -artifact_prefix="$build/findings/$t/" "$build/corpus/$t"
+}
+
+forks_of() {
+  local spec="${FUZZ_FORKS:-parse_message=1 line_index=1 device_name=1 pfi_image=3}" w
+  if [[ "$spec" =~ ^[0-9]+$ ]]; then
+    echo "$spec"
+    return
+  fi
+  for w in $spec; do
+    if [ "${w%%=*}" = "$1" ]; then
+      echo "${w#*=}"
+      return
+    fi
+  done
+  echo 1
+}
+
+run_all() {
+  mkdir -p "$build/logs"
+  local t pids=()
+  for t in "${targets[@]}"; do
+    prepare "$t"
+    # Fork mode: the parent keeps one corpus and adds up the children's
+    # executions; a finding is counted and kept, and the run goes on.
+    "$build/tests/fuzz/${t}_fuzz" -fork="$(forks_of "$t")" -ignore_crashes=1 \
+      -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=10 \
+      -artifact_prefix="$build/findings/$t/" "$build/corpus/$t" \
+      >"$build/logs/$t.log" 2>&1 &
+    pids+=($!)
+  done
+  local status=0 i
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || status=1
+  done
+
+  # The parent's last status line: "#N: cov: C ft: F corp: K exec/s: E
+  # oom/timeout/crash: a/b/c time: Ts ...".
+  printf '%-14s %14s %8s %8s %8s %s\n' target executions cov ft corpus findings
+  local found=0 line execs cov ft corp fails files
+  for t in "${targets[@]}"; do
+    line=$(grep -E '^#[0-9]+: cov:' "$build/logs/$t.log" | tail -n 1 || true)
+    execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$line")
+    cov=$(sed -E 's/.* cov: ([0-9]+).*/\1/' <<<"$line")
+    ft=$(sed -E 's/.* ft: ([0-9]+).*/\1/' <<<"$line")
+    corp=$(sed -E 's/.* corp: ([0-9]+).*/\1/' <<<"$line")
+    fails=$(sed -E 's/.* oom\/timeout\/crash: ([0-9\/]+).*/\1/' <<<"$line")
+    files=$(find "$build/findings/$t" -type f | wc -l)
+    printf '%-14s %14s %8s %8s %8s %s (oom/timeout/crash), %s files in findings/%s\n' \
+      "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "${fails:-?}" "$files" "$t"
+    if [ -z "$line" ] || [ "$files" -gt 0 ] || [ "${fails:-0/0/0}" != "0/0/0" ]; then
+      found=1
+    fi
+  done
+  [ "$status" -eq 0 ] && [ "$found" -eq 0 ]
+}
+
+case "$mode" in
+  build) do_build ;;
+  run) run_one "$target" ;;
+  all) do_build; run_all ;;
+esac

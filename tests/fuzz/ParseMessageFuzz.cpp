@@ -1,16 +1,19 @@
 // Fuzz target: arbitrary bytes as a thread log, indexed and parsed line by
 // line with the program's one reader and message record.
 //
-// Each input is written to one scratch file, which the reader then opens as
-// any log. Besides the sanitizers' findings, it checks what the callers rely
-// on: a result of 0 or -1, every field terminated within its 129 bytes, an
-// all-zero record after a refusal, a title of whole characters without white
-// space at its ends, an index of pieces of 1 to 3071 bytes covering the file,
-// and the same result when a line is parsed a second time.
+// Each input is one log, which the reader opens as any log (served from
+// memory, see MemoryLog.h). Besides the sanitizers' findings, it checks what
+// the callers rely on: a result of 0 or -1, every field terminated within
+// its 129 bytes, an all-zero record after a refusal, a title of whole
+// characters without white space at its ends, an index of pieces of 1 to
+// 3071 bytes covering the file, and the same result when a line is parsed a
+// second time.
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
 
 #include "common/Mbcs.h"
+
+#include "tests/fuzz/MemoryLog.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,18 +21,7 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
-
-std::string g_scratchPath;
-
-void removeScratch()
-{
-    if (!g_scratchPath.empty()) {
-        unlink(g_scratchPath.c_str());
-    }
-}
 
 [[noreturn]] void fail(const char* what, int line)
 {
@@ -95,33 +87,10 @@ int parseChecked(int line)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/mirero-fuzz-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        std::perror("mkstemp");
-        std::abort();
-    }
-    close(fd);
-    g_scratchPath = pattern;
-    std::atexit(removeScratch);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* scratch = std::fopen(g_scratchPath.c_str(), "wb");
-    if (scratch == nullptr) {
-        std::abort();
-    }
-    if (size > 0 && std::fwrite(data, 1, size, scratch) != size) {
-        std::abort();
-    }
-    std::fclose(scratch);
-
-    if (logOpen(&g_logFile, g_scratchPath.c_str()) != 0) {
+    memorylog::serve(data, size);
+    if (logOpen(&g_logFile, memorylog::path()) != 0) {
         std::abort();
     }
     while (logIndexNext(&g_logFile) == 0) {

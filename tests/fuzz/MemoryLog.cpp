@@ -1,0 +1,70 @@
+#include "tests/fuzz/MemoryLog.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include <dlfcn.h>
+
+namespace {
+
+const char kPath[] = "/memory-log-of-the-fuzz-run";
+const std::uint8_t* g_data = nullptr;
+std::size_t g_size = 0;
+// The last stream handed out for kPath.
+FILE* g_stream = nullptr;
+
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+namespace memorylog {
+
+const char* path()
+{
+    return kPath;
+}
+
+void serve(const std::uint8_t* data, std::size_t size)
+{
+    g_data = data;
+    g_size = size;
+}
+
+} // namespace memorylog
+
+extern "C" FILE* fopen(const char* path, const char* mode)
+{
+    using Open = FILE* (*)(const char*, const char*);
+    static const Open s_next = next<Open>("fopen");
+    if (s_next == nullptr) {
+        return nullptr;
+    }
+    if (path == nullptr || std::strcmp(path, kPath) != 0) {
+        return s_next(path, mode);
+    }
+    if (std::strcmp(mode, "rb") != 0) {
+        return nullptr;  // the log is only ever read
+    }
+    // fmemopen takes no empty buffer; an empty file reads as /dev/null does.
+    g_stream = g_size == 0 ? s_next("/dev/null", mode) : fmemopen(const_cast<std::uint8_t*>(g_data), g_size, "r");
+    return g_stream;
+}
+
+// The reader makes its files unbuffered, so that each read sees the file as
+// it is now. The served bytes never change during a run, and the runtime
+// reads an unbuffered memory stream byte by byte: that stream keeps its
+// buffer.
+extern "C" int setvbuf(FILE* stream, char* buf, int mode, size_t size)
+{
+    using SetBuf = int (*)(FILE*, char*, int, size_t);
+    static const SetBuf s_next = next<SetBuf>("setvbuf");
+    if (stream != nullptr && stream == g_stream) {
+        return 0;
+    }
+    return s_next != nullptr ? s_next(stream, buf, mode, size) : -1;
+}
