@@ -8,7 +8,7 @@
 # Installs what is missing, builds the native tree (build/) and the Windows
 # tree beside it (build/win), and runs one CTest session: the native tests
 # directly, the Windows tests under Wine on a private virtual display, and a
-# short fuzz run of the message parser.
+# short run of each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/wine-env.sh"
