@@ -1,8 +1,9 @@
 // The main dialog: the program's only window.
 //
 // The methods are defined beside the features they serve:
-//   app/MainDlg.cpp          construction, initialisation, painting, About box,
-//                            busy state, folder browser
+//   app/MainDlg.cpp          construction, initialisation, painting, About box
+//   app/BusyState.cpp        SetBusy, around the long operations
+//   app/FolderBrowser.cpp    OnBrowse
 //   app/Settings.cpp         loading (from OnInitDialog) and saving (OnDestroy)
 //   threadlist/Scan.cpp      OnRefresh, ScanFolder
 //   threadlist/Selection.cpp CollectSelection, UpdateButtons and the list buttons
