@@ -1,26 +1,5 @@
-// The main dialog: construction, initialisation, painting, the About box,
-// the busy state of the long operations, and the folder browser.
+// The main dialog: construction, initialisation, painting, the About box.
 #include "app/MainDlg.h"
-
-namespace {
-
-// The path buffer of the running OnBrowse, for the browser's callback.
-char* g_browsePath = nullptr;
-
-// BFFM_SETSELECTION in its ANSI form (the headers map the plain name to the
-// wide form when UNICODE is set; this program never is).
-const UINT BFFM_SETSELECTION_ANSI = WM_USER + 102;
-
-int CALLBACK BrowseCallbackProc(HWND hwnd, UINT message, LPARAM /*lParam*/, LPARAM /*data*/)
-{
-    if (message == BFFM_INITIALIZED) {
-        // Open the browser on the folder that the edit shows.
-        ::SendMessageA(hwnd, BFFM_SETSELECTION_ANSI, TRUE, reinterpret_cast<LPARAM>(g_browsePath));
-    }
-    return 0;
-}
-
-} // namespace
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_MAIN, pParent), m_allPaths(10), m_selPaths(10)
@@ -104,75 +83,4 @@ void CMainDlg::OnPaint()
 HCURSOR CMainDlg::OnQueryDragIcon()
 {
     return static_cast<HCURSOR>(m_hIcon);
-}
-
-void CMainDlg::SetBusy(BOOL busy)
-{
-    // The controls that a long operation must not let the user press, with
-    // the state each had when busy mode began.
-    static struct {
-        int id;
-        BOOL wasEnabled;
-    } s_busyControls[] = {
-        {IDC_BROWSE, FALSE},    {IDC_REFRESH, FALSE}, {IDC_SELECTALL, FALSE},
-        {IDC_DESELECTALL, FALSE}, {IDC_COPY, FALSE},  {IDC_ZIPCOPY, FALSE},
-        {ID_APP_EXIT, FALSE},
-    };
-    // The caption, which the operations overwrite with their progress.
-    static CString s_savedTitle;
-
-    if (busy) {
-        BeginWaitCursor();
-        GetWindowText(s_savedTitle);
-        for (auto& row : s_busyControls) {
-            CWnd* control = GetDlgItem(row.id);
-            if (control == nullptr) {
-                continue;
-            }
-            row.wasEnabled = control->IsWindowEnabled();
-            control->EnableWindow(FALSE);
-        }
-        UpdateWindow();
-    } else {
-        EndWaitCursor();
-        SetWindowText(s_savedTitle);
-        for (const auto& row : s_busyControls) {
-            CWnd* control = GetDlgItem(row.id);
-            if (control != nullptr) {
-                control->EnableWindow(row.wasEnabled);
-            }
-        }
-        UpdateWindow();
-    }
-}
-
-void CMainDlg::OnBrowse()
-{
-    char path[MAX_PATH];
-    GetDlgItemText(IDC_FOLDER, path, MAX_PATH);
-    g_browsePath = path;
-
-    BROWSEINFOA info;
-    info.hwndOwner = m_hWnd;
-    info.pidlRoot = nullptr;
-    info.pszDisplayName = path;
-    info.lpszTitle = nullptr;
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
-    info.lpfn = BrowseCallbackProc;
-    info.lParam = 0;
-    info.iImage = 0;
-
-    LPITEMIDLIST item = ::SHBrowseForFolderA(&info);
-    if (item != nullptr) {
-        ::SHGetPathFromIDListA(item, path);
-        IMalloc* shellMalloc = nullptr;
-        if (SUCCEEDED(::SHGetMalloc(&shellMalloc)) && shellMalloc != nullptr) {
-            shellMalloc->Free(item);
-            shellMalloc->Release();
-        }
-        SetDlgItemText(IDC_FOLDER, path);
-    }
-    g_browsePath = nullptr;
-
-    GetDlgItem(IDC_REFRESH)->SetFocus();
 }

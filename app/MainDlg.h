@@ -1,12 +1,14 @@
 // The main dialog: the program's only window.
 //
 // The methods are defined beside the features they serve:
-//   app/MainDlg.cpp          construction, initialisation, painting, About box,
-//                            busy state, folder browser
+//   app/MainDlg.cpp          construction, initialisation, painting, About box
+//   app/BusyState.cpp        SetBusy, around the long operations
+//   app/FolderBrowser.cpp    OnBrowse
 //   app/Settings.cpp         loading (from OnInitDialog) and saving (OnDestroy)
 //   threadlist/Scan.cpp      OnRefresh, ScanFolder
 //   threadlist/Selection.cpp CollectSelection, UpdateButtons and the list buttons
-//   transfer/CopyCommand.cpp RunCopyCommand, around both copies
+//   transfer/CopyCommand.cpp RunCopyCommand, around both copies, and
+//                            StopOrShowProgress, the step before each log
 //   transfer/PlainCopy.cpp   OnCopy, CopyToDevice
 //   transfer/ZipCopy.cpp     OnZipCopy, ZipCopyToDevice
 #pragma once
@@ -47,6 +49,12 @@ protected:
 
     // Copies to the handheld
     void RunCopyCommand(int (CMainDlg::*copy)());
+    // The step before each log of a copy: when Esc was pressed, asks
+    // `question` and returns true if the copy must stop there; otherwise
+    // shows "[Esc]で中断：『title』を<action>中..." in the caption, with the
+    // log's title, or with `path` when the title cannot be read, and
+    // returns false.
+    bool StopOrShowProgress(const char* path, const char* question, const char* action);
     int CopyToDevice();
     int ZipCopyToDevice();
 

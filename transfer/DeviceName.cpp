@@ -10,7 +10,7 @@ namespace {
 const int kBaseMax = 8;
 const int kExtMax = 3;
 
-bool keeps(char c)
+bool allowedInDeviceName(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -23,7 +23,7 @@ void mapName(char* text)
         if (*p >= 'A' && *p <= 'Z') {
             *p = static_cast<char>(*p - 'A' + 'a');
         }
-        if (keeps(*p)) {
+        if (allowedInDeviceName(*p)) {
             continue;
         }
         if (mbcs::charLength(p) == 2) {

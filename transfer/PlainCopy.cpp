@@ -4,10 +4,7 @@
 #include "app/MainDlg.h"
 
 #include "transfer/DeviceLink.h"
-#include "input/EscapeKey.h"
 #include "transfer/DeviceName.h"
-#include "logreader/LogFile.h"
-#include "logreader/LogMessage.h"
 #include <pieceif.h>
 
 #include <map>
@@ -17,6 +14,8 @@
 namespace {
 
 const char* const kEscQuestion = "[Esc]キーが押されました。\nコピーを中断しますか？";
+// What the progress caption says is being done to each log.
+const char* const kAction = "コピー";
 const char* const kNameClash =
     "重複するコピー先のファイル名が%d件あります（最初は「%s」）。\n後のファイルで上書きされますが、コピーを続けますか？";
 
@@ -66,46 +65,29 @@ void CMainDlg::OnCopy()
 
 int CMainDlg::CopyToDevice()
 {
-    int result = 0;
+    // The link is ended once, on every way out, whether or not it was made.
+    struct LinkEnd {
+        ~LinkEnd() { ismExit(); }
+    } linkEnd;
 
     // Logs that would land on one device name are asked about before the
-    // handheld is touched. Stopping here ends like any other stop: through
-    // the one ismExit below, with nothing written.
+    // handheld is touched: stopping here writes nothing.
     if (confirmNameClashes(m_selPaths) != 0) {
-        result = -1;
-    } else {
-        SetWindowText("P/ECEに接続中...");
-        if (deviceConnect() != 0) {
-            result = -1;
-        }
+        return -1;
+    }
+    SetWindowText("P/ECEに接続中...");
+    if (deviceConnect() != 0) {
+        return -1;
     }
 
-    if (result == 0) {
-        for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
-            const CString& path = m_selPaths.GetNext(pos);
-
-            if (stopOnEscape(kEscQuestion)) {
-                result = -1;
-                break;
-            }
-
-            const CString deviceName = makeDeviceName(path, TRUE);
-
-            const char* display = path;
-            if (logReadTitle(&g_message, &g_logFile, path) == 0) {
-                display = g_message.title;
-            }
-            CString progress;
-            progress.Format("[Esc]で中断：『%s』をコピー中...", display);
-            SetWindowText(progress);
-
-            if (deviceWriteFile(deviceName, path) != 0) {
-                result = -1;
-                break;
-            }
+    for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
+        const CString& path = m_selPaths.GetNext(pos);
+        if (StopOrShowProgress(path, kEscQuestion, kAction)) {
+            return -1;
+        }
+        if (deviceWriteFile(makeDeviceName(path, TRUE), path) != 0) {
+            return -1;
         }
     }
-
-    ismExit();
-    return result;
+    return 0;
 }

@@ -7,84 +7,55 @@
 #include "app/MainDlg.h"
 
 #include "transfer/DeviceLink.h"
-#include "input/EscapeKey.h"
 #include "transfer/DeviceName.h"
 #include "transfer/LogPacking.h"
 #include "common/Mbcs.h"
 #include "common/PathParts.h"
-#include "logreader/LogFile.h"
-#include "logreader/LogMessage.h"
 #include <pieceif.h>
 
 #include <cstdio>
-#include <io.h>
 
 namespace {
 
 const char* const kEscQuestion = "[Esc]キーが押されました。\n圧縮を中断しますか？";
+// What the progress caption says is being done to each log.
+const char* const kAction = "圧縮";
 const char* const kNoWorkFile = "作業用ファイルの作成に失敗しました。";
 const char* const kNoArchive = "圧縮ファイルの作成に失敗しました。";
-const char* const kNoEntry = "圧縮ファイルエントリの作成に失敗しました。";
-const char* const kNoLog = "ログファイルが開けません。";
-const char* const kPackFailed = "ログファイルの圧縮に失敗しました。";
-const char* const kEntryNotEnded = "圧縮ファイルエントリの確定に失敗しました。";
 const char* const kArchiveNotEnded = "圧縮ファイルの確定に失敗しました。";
 const char* const kDefaultArchiveName = "2chlog";
 
-const int kPackBufferSize = 16384;
-
-// Every read of every log goes through this one buffer.
-char g_packBuffer[kPackBufferSize];
-
-int fail(const char* text)
+int warnAndFail(const char* text)
 {
     AfxMessageBox(text, MB_ICONWARNING);
     return -1;
 }
 
+// What the command leaves behind, ended on every way out in this order:
+// the link to the handheld (whether or not it was made), an archive still
+// open, and the working file.
+struct ZipCopyLeftovers {
+    // The working file; empty while there is none to delete.
+    char workPath[pathparts::MAX_PATH_LEN] = "";
+    zipFile archive = nullptr;
+
+    ZipCopyLeftovers() = default;
+    ZipCopyLeftovers(const ZipCopyLeftovers&) = delete;
+    ZipCopyLeftovers& operator=(const ZipCopyLeftovers&) = delete;
+
+    ~ZipCopyLeftovers()
+    {
+        ismExit();
+        if (archive != nullptr) {
+            zipClose(archive, nullptr);
+        }
+        if (workPath[0] != '\0') {
+            std::remove(workPath);
+        }
+    }
+};
+
 } // namespace
-
-int packLog(zipFile archive, const char* entryName, const char* path)
-{
-    if (zipOpenNewFileInZip(archive, entryName, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9) !=
-        ZIP_OK) {
-        return fail(kNoEntry);
-    }
-
-    FILE* log = std::fopen(path, "rb");
-    if (log == nullptr) {
-        return fail(kNoLog);
-    }
-    // A name such as aux.dat or com1.dat opens the device of that name
-    // rather than the file, and a read of a serial port can wait forever:
-    // only a file on a disk is a log.
-    if (::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(log)))) != FILE_TYPE_DISK) {
-        std::fclose(log);
-        return fail(kNoLog);
-    }
-    for (;;) {
-        const size_t count = std::fread(g_packBuffer, 1, sizeof g_packBuffer, log);
-        if (count == 0) {
-            // A read error is not the end of the log: an entry cut short
-            // there would reach the handheld as if it were the whole log.
-            if (std::ferror(log)) {
-                std::fclose(log);
-                return fail(kPackFailed);
-            }
-            break;
-        }
-        if (zipWriteInFileInZip(archive, g_packBuffer, static_cast<unsigned>(count)) != ZIP_OK) {
-            std::fclose(log);
-            return fail(kPackFailed);
-        }
-    }
-    std::fclose(log);
-
-    if (zipCloseFileInZip(archive) != ZIP_OK) {
-        return fail(kEntryNotEnded);
-    }
-    return 0;
-}
 
 void CMainDlg::OnZipCopy()
 {
@@ -93,77 +64,52 @@ void CMainDlg::OnZipCopy()
 
 int CMainDlg::ZipCopyToDevice()
 {
-    int result = 0;
-    char tempDir[pathparts::MAX_PATH_LEN];
-    // The working file; empty while there is none to delete.
-    char workPath[pathparts::MAX_PATH_LEN] = "";
-    zipFile archive = nullptr;
-    CString text;
-    pathparts::SplitPath parts;
-    CString archiveName;
+    ZipCopyLeftovers left;
 
-    {
-        // GetTempFileNameA can hand out a name without having created the
-        // file (Wine does so in a folder it cannot write): the file must be
-        // there before it counts as made.
-        const DWORD n = GetTempPathA(sizeof tempDir, tempDir);
-        if (n == 0 || n >= sizeof tempDir || GetTempFileNameA(tempDir, "tmp", 0, workPath) == 0 ||
-            GetFileAttributesA(workPath) == INVALID_FILE_ATTRIBUTES) {
-            workPath[0] = '\0';
-            result = fail(kNoWorkFile);
-            goto cleanup;
-        }
+    // GetTempFileNameA can hand out a name without having created the file
+    // (Wine does so in a folder it cannot write): the file must be there
+    // before it counts as made.
+    char tempDir[pathparts::MAX_PATH_LEN];
+    const DWORD n = GetTempPathA(sizeof tempDir, tempDir);
+    if (n == 0 || n >= sizeof tempDir || GetTempFileNameA(tempDir, "tmp", 0, left.workPath) == 0 ||
+        GetFileAttributesA(left.workPath) == INVALID_FILE_ATTRIBUTES) {
+        left.workPath[0] = '\0';
+        return warnAndFail(kNoWorkFile);
     }
 
-    archive = zipOpen(workPath, 0 /* create, not append */);
-    if (archive == nullptr) {
-        result = fail(kNoArchive);
-        goto cleanup;
+    left.archive = zipOpen(left.workPath, 0 /* create, not append */);
+    if (left.archive == nullptr) {
+        return warnAndFail(kNoArchive);
     }
 
     for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
         const CString& path = m_selPaths.GetNext(pos);
-
-        if (stopOnEscape(kEscQuestion)) {
-            result = -1;
-            goto cleanup;
+        if (StopOrShowProgress(path, kEscQuestion, kAction)) {
+            return -1;
         }
-
-        const CString entryName = makeDeviceName(path, FALSE);
-
-        const char* display = path;
-        if (logReadTitle(&g_message, &g_logFile, path) == 0) {
-            display = g_message.title;
-        }
-        text.Format("[Esc]で中断：『%s』を圧縮中...", display);
-        SetWindowText(text);
-
-        if (packLog(archive, entryName, path) != 0) {
-            result = -1;
-            goto cleanup;
+        if (packLog(left.archive, makeDeviceName(path, FALSE), path) != 0) {
+            return -1;
         }
     }
 
-    {
-        // zipClose frees the handle whatever it reports. An archive that
-        // could not be finished would reach the handheld truncated.
-        const int closed = zipClose(archive, nullptr);
-        archive = nullptr;
-        if (closed != ZIP_OK) {
-            result = fail(kArchiveNotEnded);
-            goto cleanup;
-        }
+    // zipClose frees the handle whatever it reports. An archive that could
+    // not be finished would reach the handheld truncated.
+    const int closed = zipClose(left.archive, nullptr);
+    left.archive = nullptr;
+    if (closed != ZIP_OK) {
+        return warnAndFail(kArchiveNotEnded);
     }
 
     SetWindowText("P/ECEに接続中...");
     if (deviceConnect() != 0) {
-        result = -1;
-        goto cleanup;
+        return -1;
     }
 
     SetWindowText("圧縮ファイルをコピー中...");
 
+    CString text;
     m_zipNameEdit.GetWindowText(text);
+    pathparts::SplitPath parts;
     pathparts::splitPath(text, &parts);
     // A dot left in the base name ("v1.2" of "v1.2.txt") would be taken for
     // an extension again by the naming rule; it is a replaced character
@@ -173,22 +119,13 @@ int CMainDlg::ZipCopyToDevice()
             *p = '_';
         }
     }
-    archiveName = makeDeviceName(parts.fname[0] != '\0' ? parts.fname : kDefaultArchiveName, TRUE);
+    CString archiveName = makeDeviceName(parts.fname[0] != '\0' ? parts.fname : kDefaultArchiveName, TRUE);
     m_zipNameEdit.SetWindowText(archiveName);
     m_zipNameEdit.UpdateWindow();
     archiveName += ".zip";
 
-    if (deviceWriteFile(archiveName, workPath) != 0) {
-        result = -1;
+    if (deviceWriteFile(archiveName, left.workPath) != 0) {
+        return -1;
     }
-
-cleanup:
-    ismExit();
-    if (archive != nullptr) {
-        zipClose(archive, nullptr);
-    }
-    if (workPath[0] != '\0') {
-        std::remove(workPath);
-    }
-    return result;
+    return 0;
 }
