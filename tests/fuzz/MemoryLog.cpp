@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -50,8 +51,10 @@ extern "C" FILE* fopen(const char* path, const char* mode)
     if (std::strcmp(mode, "rb") != 0) {
         return nullptr;  // the log is only ever read
     }
-    // fmemopen takes no empty buffer; an empty file reads as /dev/null does.
-    g_stream = g_size == 0 ? s_next("/dev/null", mode) : fmemopen(const_cast<std::uint8_t*>(g_data), g_size, "r");
+    // An empty input is served from a buffer of its own: the runtime's
+    // fmemopen needs one, even of no bytes.
+    static std::uint8_t s_none = 0;
+    g_stream = fmemopen(g_size == 0 ? &s_none : const_cast<std::uint8_t*>(g_data), g_size, "r");
     return g_stream;
 }
 
@@ -67,4 +70,18 @@ extern "C" int setvbuf(FILE* stream, char* buf, int mode, size_t size)
         return 0;
     }
     return s_next != nullptr ? s_next(stream, buf, mode, size) : -1;
+}
+
+// The reader takes only regular files for logs and asks the stream's
+// descriptor. A memory stream has none: it answers with that of an empty
+// regular file in memory, which is what the stream stands for.
+extern "C" int fileno(FILE* stream)
+{
+    using FileNo = int (*)(FILE*);
+    static const FileNo s_next = next<FileNo>("fileno");
+    if (stream != nullptr && stream == g_stream) {
+        static const int s_regular = memfd_create("fuzz-log", MFD_CLOEXEC);
+        return s_regular;
+    }
+    return s_next != nullptr ? s_next(stream) : -1;
 }
