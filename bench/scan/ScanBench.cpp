@@ -16,16 +16,11 @@
 #include <afxtest.h>
 #include <mbctype.h>
 
+#include "tests/support/MainDlgProbe.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// Reaches the dialog's path lists (a friend of CMainDlg).
-class MainDlgProbe {
-public:
-    static CStringList& allPaths(CMainDlg& d) { return d.m_allPaths; }
-    static CStringList& selPaths(CMainDlg& d) { return d.m_selPaths; }
-};
 
 namespace {
 

@@ -20,17 +20,16 @@
 #include <afxtest.h>
 #include <mbctype.h>
 
+#include "tests/support/MainDlgProbe.h"
+#include "tests/support/Messages.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-// Reaches the dialog's save (a friend of CMainDlg).
-class MainDlgProbe {
-public:
-    static void saveSettings(CMainDlg& d) { d.SaveSettings(); }
-};
-
 namespace {
+
+using dialogtest::pumpMessages;
 
 double nowMs()
 {
@@ -42,15 +41,6 @@ double nowMs()
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 struct Round {
@@ -70,11 +60,11 @@ Round runRound(const char* folder, bool selectAll)
         return r;
     }
     ::ShowWindow(dlg.m_hWnd, SW_HIDE);
-    pump();
+    pumpMessages();
     dlg.SetDlgItemText(IDC_FOLDER, folder);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REFRESH, BN_CLICKED),
                     reinterpret_cast<LPARAM>(dlg.GetDlgItem(IDC_REFRESH)->m_hWnd));
-    pump();
+    pumpMessages();
     const HWND list = ::GetDlgItem(dlg.m_hWnd, IDC_THREADLIST);
     ::SendMessageA(list, LB_SETSEL, selectAll ? TRUE : FALSE, -1);
     r.rows = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -90,7 +80,7 @@ Round runRound(const char* folder, bool selectAll)
     const double start = nowMs();
     ::DestroyWindow(dlg.m_hWnd);
     r.closeMs = nowMs() - start;
-    pump();
+    pumpMessages();
     r.ok = GetFileAttributesA(g_iniPath) != INVALID_FILE_ATTRIBUTES;
     return r;
 }

@@ -1,5 +1,5 @@
 // The folder browser behind the Browse button.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <commctrl.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 // What the test does in the browser once it shows.
@@ -200,4 +200,4 @@ TEST_F(Browse, CancellingChangesNothingButTheFocus)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

@@ -1,7 +1,7 @@
 // The busy state around the long operations.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 const int kBusyControls[] = {IDC_BROWSE,  IDC_REFRESH, IDC_SELECTALL, IDC_DESELECTALL,
@@ -77,4 +77,4 @@ TEST_F(BusyState, TheCaptionComesBackAfterProgressTexts)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

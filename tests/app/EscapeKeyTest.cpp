@@ -1,17 +1,12 @@
 // The Esc poll of the long operations, with the key pressed for real while
 // the dialog is in front.
 #include "input/EscapeKey.h"
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 namespace {
 
-using apptest::DialogTest;
-
-void pressEscape()
-{
-    ::keybd_event(VK_ESCAPE, 0, 0, 0);
-    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-}
+using dialogtest::DialogTest;
+using dialogtest::pressEsc;
 
 // Whether a key message for Esc waits in the thread's queue.
 bool escapeQueued()
@@ -52,7 +47,7 @@ TEST_F(EscapeKeyTest, PressIsSeenOnceAndLeavesNoKeyForTheQuestion)
 {
     EXPECT_FALSE(escapePressed());
 
-    pressEscape();
+    pressEsc();
     ASSERT_TRUE(waitForQueuedEscape()) << "the key press did not reach the dialog's thread";
 
     EXPECT_TRUE(escapePressed());

@@ -1,11 +1,11 @@
 // What the dialog and its About box look like on the screen: the pixels
 // that the edits draw with the dialog's font, and the About box's lines.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <cstring>
 #include <vector>
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 // The pixels of a window's client area as drawn now.
@@ -139,4 +139,4 @@ TEST_F(Render, TheAboutBoxTakesTwoLines)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

@@ -1,7 +1,7 @@
 // The selection model: the paths behind the rows and the list buttons.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 class Selection : public DialogTest {
@@ -154,4 +154,4 @@ TEST_F(RememberedTwice, IsCollectedOnce)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

@@ -1,7 +1,7 @@
 // Loading the settings as the dialog starts and saving them as it closes.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 class Settings : public DialogTest {
@@ -270,9 +270,9 @@ TEST_F(Settings, RoundTripOfShiftJisTexts)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 // One profile write per key, in the order folder, zfname, select0 and on,
@@ -404,4 +404,4 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

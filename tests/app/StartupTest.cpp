@@ -1,11 +1,11 @@
 // Start-up of the real program: one copy at a time, and the settings file
 // named after the executable. Each case runs copies of mirero.exe in a
 // scratch folder and looks at their windows from outside.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <cstring>
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 // The program as built, given as a Linux path; the Z: drive maps to "/".
@@ -237,4 +237,4 @@ TEST_F(Startup, ACopyUnderAnotherNameKeepsItsOwnSettings)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

@@ -1,9 +1,9 @@
 // The About item on the system menu and the ways out of the dialog.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <cstring>
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 // The test program's application object, which serves the Close button.
@@ -141,4 +141,4 @@ TEST_F(EndKeys, EnterAndEscEndTheModalDialogWithTheSettingsSaved)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

@@ -1,9 +1,9 @@
 // The dialog template as stored in the module and as the dialog shows it.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <cstring>
 
-namespace apptest {
+namespace dialogtest {
 namespace {
 
 const DWORD kChild = WS_CHILD | WS_VISIBLE | WS_GROUP;
@@ -269,4 +269,4 @@ TEST_F(DialogWindow, IconIsSetBigAndSmallAndServesDragging)
 }
 
 } // namespace
-} // namespace apptest
+} // namespace dialogtest

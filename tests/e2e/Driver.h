@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "tests/support/TestFiles.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,17 +26,18 @@ std::string quoted(const std::string& cp932);   // "text" in UTF-8, \n shown
 // A Linux path as the program sees it under Wine (Z:\...); Windows paths
 // are returned unchanged.
 std::string windowsPath(const std::string& path);
-std::string joinPath(const std::string& dir, const std::string& name);
-std::string folderOf(const std::string& path);
 std::string ownExePath();
 
-bool fileExists(const std::string& path);
-bool readFile(const std::string& path, std::string* bytes);
-bool writeFile(const std::string& path, const std::string& bytes);
-bool copyFile(const std::string& from, const std::string& to);
-bool makeFolders(const std::string& path);
-void removeTree(const std::string& path);
-std::vector<std::string> listFolder(const std::string& dir); // names only
+// Paths and files: the tests' shared helpers.
+using testfiles::copyFile;
+using testfiles::fileExists;
+using testfiles::folderOf;
+using testfiles::joinPath;
+using testfiles::listFolder;
+using testfiles::makeFolders;
+using testfiles::readFile;
+using testfiles::removeTree;
+using testfiles::writeFile;
 
 // --- the program's process -------------------------------------------------
 

@@ -2,7 +2,7 @@
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
 
-#include "tests/logreader/TempDir.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ class LogFileTest : public testing::Test {
 protected:
     void TearDown() override { logClose(&g_logFile); }
 
-    TempDir m_dir;
+    testfiles::ScratchDir m_dir{"logreader"};
 };
 
 struct IndexCase {
@@ -157,7 +157,7 @@ TEST_F(LogFileTest, OpenStartsAfreshAndMissingFileLeavesItClosed)
     logLoadLine(&g_logFile, 0);
     EXPECT_STREQ(g_logFile.lineBuf, "x");
 
-    EXPECT_EQ(logOpen(&g_logFile, m_dir.pathOf("missing.dat").c_str()), -1);
+    EXPECT_EQ(logOpen(&g_logFile, m_dir.file("missing.dat").c_str()), -1);
     EXPECT_TRUE(isAllZero(g_logFile));
 
     logClose(&g_logFile);
@@ -190,13 +190,13 @@ TEST_F(LogFileTest, OpenRefusesWhatIsNoDiskFile)
     const std::string good = m_dir.write("good.dat", log);
     std::vector<std::string> paths;
 #ifdef _WIN32
-    ASSERT_TRUE(::CreateDirectoryA(m_dir.pathOf("sub").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA(m_dir.file("sub").c_str(), nullptr));
     for (const char* name : {"aux.dat", "com1.dat", "nul", "sub\\AUX.DAT"}) {
-        paths.push_back(m_dir.pathOf(name));
+        paths.push_back(m_dir.file(name));
         ASSERT_TRUE(writeRealFile(paths.back(), log)) << name;
     }
 #else
-    paths = {"/dev/null", m_dir.pathOf("")};
+    paths = {"/dev/null", m_dir.file("")};
 #endif
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
@@ -274,7 +274,7 @@ TEST(LogTrim, RemovesWhiteSpaceAtBothEnds)
 TEST(LogFileDeathTest, BreachOfTheCallingOrderEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempDir dir;
+    testfiles::ScratchDir dir{"logreader"};
     const std::string path = dir.write("one.dat", "a\nb\n");
     EXPECT_DEATH(
         {

@@ -1,7 +1,7 @@
 // Tokens, fields and the acceptance of message lines.
 #include "logreader/LogMessage.h"
 
-#include "tests/logreader/TempDir.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ protected:
         return logParseMessage(&g_message, &g_logFile, 0);
     }
 
-    TempDir m_dir;
+    testfiles::ScratchDir m_dir{"logreader"};
 };
 
 const std::optional<std::string> kRefused;
@@ -263,6 +263,6 @@ TEST_F(LogMessageTest, ReadTitleTakesTheFirstMessageOfALog)
     EXPECT_EQ(logReadTitle(&g_message, &g_logFile, empty.c_str()), -1);
     EXPECT_EQ(logReadTitle(&g_message, &g_logFile, refused.c_str()), -1);
     EXPECT_STREQ(g_message.title, "");
-    EXPECT_EQ(logReadTitle(&g_message, &g_logFile, m_dir.pathOf("missing.dat").c_str()), -1);
+    EXPECT_EQ(logReadTitle(&g_message, &g_logFile, m_dir.file("missing.dat").c_str()), -1);
     EXPECT_EQ(g_logFile.file, nullptr);
 }

@@ -1,5 +1,5 @@
-// Reaches the main dialog's protected members from the in-process tests
-// (the class is declared a friend of CMainDlg).
+// Reaches the main dialog's protected members from the in-process tests and
+// the benchmarks (the class is declared a friend of CMainDlg).
 #pragma once
 
 #include "app/MainDlg.h"
@@ -12,6 +12,7 @@ public:
     static HICON icon(CMainDlg& d) { return d.m_hIcon; }
     static void collectSelection(CMainDlg& d) { d.CollectSelection(); }
     static void updateButtons(CMainDlg& d) { d.UpdateButtons(); }
+    static void saveSettings(CMainDlg& d) { d.SaveSettings(); }
 
     // A row as the scan makes it: the title into the list, the path behind.
     static void addRow(CMainDlg& d, const char* title, const char* path)

@@ -7,6 +7,45 @@
 
 namespace testfiles {
 
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// Where the last separator character of `path` starts, or npos.
+size_t lastSeparator(const std::string& path)
+{
+    size_t last = std::string::npos;
+    for (const char* p = path.c_str(); *p != '\0'; p = ::CharNextA(p)) {
+        if (isSeparator(*p)) {
+            last = static_cast<size_t>(p - path.c_str());
+        }
+    }
+    return last;
+}
+
+} // namespace
+
+std::string joinPath(const std::string& dir, const std::string& name)
+{
+    if (dir.empty()) {
+        return name;
+    }
+    const size_t last = lastSeparator(dir);
+    if (last != std::string::npos && last == dir.size() - 1) {
+        return dir + name;
+    }
+    return dir + "\\" + name;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t last = lastSeparator(path);
+    return last == std::string::npos ? std::string() : path.substr(0, last);
+}
+
 bool writeFile(const std::string& path, const std::string& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -38,9 +77,27 @@ bool fileExists(const std::string& path)
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool copyFile(const std::string& from, const std::string& to)
+{
+    return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
 bool makeFolder(const std::string& path)
 {
     return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+}
+
+bool makeFolders(const std::string& path)
+{
+    if (path.empty() || fileExists(path)) {
+        return true;
+    }
+    const std::string parent = folderOf(path);
+    // "C:" and "" are no folders to make.
+    if (parent.size() > 2) {
+        makeFolders(parent);
+    }
+    return makeFolder(path) || fileExists(path);
 }
 
 std::vector<std::string> listFolder(const std::string& dir)

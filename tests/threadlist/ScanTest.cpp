@@ -4,7 +4,7 @@
 //
 // Wine lists a folder in the order of the Linux directory, so the expected
 // rows come from a walk of the same tree with FindFirstFileA here.
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,10 @@
 
 namespace {
 
-using apptest::Box;
-using apptest::toVector;
+using dialogtest::Box;
+using dialogtest::dropKeyMessages;
+using dialogtest::pressEsc;
+using dialogtest::toVector;
 
 // Japanese names in code page 932.
 const std::string kThreadFolder = "\x83\x58\x83\x8c\x88\xea\x97\x97"; // スレ一覧
@@ -47,21 +49,6 @@ std::string treesRoot()
 std::string tree(const char* name)
 {
     return treesRoot() + "\\" + name;
-}
-
-void pressEsc()
-{
-    ::keybd_event(VK_ESCAPE, 0, 0, 0);
-    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-}
-
-// The pressed key also lands in the thread's queue; an Esc dispatched while
-// the dialog is idle would close it.
-void dropKeyMessages()
-{
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
 }
 
 // What one folder entry is, as a walk of the tree meets it.
@@ -254,15 +241,11 @@ void expectCurrent(const ListView& v)
     EXPECT_EQ(v.scrollMax, std::max(v.rows - 1, 0));
 }
 
-class ScanTest : public apptest::DialogTest {
+class ScanTest : public dialogtest::DialogTest {
 protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        AfxSetMessageBoxHook([this](const char* text, UINT type) {
-            m_boxes.push_back(Box{text, type});
-            return m_answer ? m_answer(m_boxes.back()) : m_boxAnswer;
-        });
         openDialog();
         takePostedRefresh();
         Spy::attach(hwnd(), item(IDC_THREADLIST));
@@ -322,8 +305,6 @@ protected:
         EXPECT_EQ(rowTitles(), titles);
         EXPECT_EQ(paths(), wantPaths);
     }
-
-    std::function<int(const Box&)> m_answer;
 };
 
 TEST_F(ScanTest, ListsAcceptedLogsDepthFirstInEnumerationOrder)

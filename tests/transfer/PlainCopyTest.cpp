@@ -207,7 +207,7 @@ TEST_F(PlainCopyTest, EscAnsweredNoCopiesTheCurrentLogAndGoesOn)
 {
     const std::vector<std::string> paths = addFive();
     pressEscWhenTitle(progress("Log 1"));
-    m_answers = {IDNO};
+    answerInTurn({IDNO});
 
     click(IDC_COPY);
 
@@ -225,7 +225,7 @@ TEST_F(PlainCopyTest, EscAnsweredYesStopsAndKeepsWhatWasCopied)
 {
     const std::vector<std::string> paths = addFive();
     pressEscWhenTitle(progress("Log 2"));
-    m_answers = {IDYES};
+    answerInTurn({IDYES});
 
     click(IDC_COPY);
 
@@ -253,7 +253,7 @@ TEST_F(PlainCopyTest, OnlyNoToTheEscQuestionGoesOn)
         ::DeleteFileA(scratch("trace.txt").c_str());
         m_boxes.clear();
         pressEscWhenTitle(progress("Log 1"));
-        m_answers = {c.answer};
+        answerInTurn({c.answer});
 
         click(IDC_COPY);
 
@@ -271,7 +271,7 @@ TEST_F(PlainCopyTest, EscWhileConnectingAsksBeforeTheFirstLog)
 {
     addFive();
     pressEscWhenTitle(kConnecting);
-    m_answers = {IDYES};
+    answerInTurn({IDYES});
 
     click(IDC_COPY);
 
@@ -283,7 +283,7 @@ TEST_F(PlainCopyTest, EscWhileConnectingAsksBeforeTheFirstLog)
 TEST_F(PlainCopyTest, EscBeforeTheClickDoesNotCount)
 {
     addFive();
-    pressEsc();
+    dialogtest::pressEsc();
 
     click(IDC_COPY);
 
@@ -304,7 +304,7 @@ protected:
         addSelectedRow("first", first);
         addSelectedRow("other", other);
         addSelectedRow("second", second);
-        m_answers = {answer};
+        answerInTurn({answer});
 
         click(IDC_COPY);
 
@@ -340,7 +340,7 @@ TEST_F(PlainCopyTest, SharedNamesAreAskedAboutOnceForTheWholeCopy)
     for (const char* name : {"b.dat", "a.dat", "1040000001.dat", "1040000002.dat", "1040000003.dat", "A.DAT"}) {
         addSelectedRow(name, addLog(name[0] == 'A' ? "sub\\A.DAT" : name, logText(name)));
     }
-    m_answers = {IDYES};
+    answerInTurn({IDYES});
 
     click(IDC_COPY);
 
@@ -357,7 +357,7 @@ TEST_F(PlainCopyTest, ManySharedNamesStillAskOnce)
         const std::string name = std::to_string(1000000000 + i * 5) + ".dat";
         addSelectedRow(name.c_str(), addLog(name, logText(name)));
     }
-    m_answers = {IDNO};
+    answerInTurn({IDNO});
 
     click(IDC_COPY);
 

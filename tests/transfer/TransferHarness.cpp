@@ -43,18 +43,10 @@ void restoreEnv(const char* name, const std::string& value)
 
 void TransferTest::SetUp()
 {
-    static int s_serial = 0;
+    DialogTest::SetUp();
     m_savedTmp = envValue("TMP");
     m_savedTemp = envValue("TEMP");
 
-    char temp[MAX_PATH];
-    ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
-    char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "%smirero-copy-%lu-%d", temp,
-                  static_cast<unsigned long>(::GetCurrentProcessId()), ++s_serial);
-    m_root = name;
-    removeTree(m_root);
-    ASSERT_TRUE(makeFolder(m_root));
     ASSERT_TRUE(makeFolder(scratch("logs")));
     m_tempDir = scratch("tmp");
     ASSERT_TRUE(makeFolder(m_tempDir));
@@ -68,28 +60,13 @@ void TransferTest::SetUp()
     ::SetEnvironmentVariableA("PIECEIF_FORCE_WRITE", nullptr);
     blankImage(pfi::FLASH_2M);
 
-    // Settings of the test's own, without a folder, so that opening the
-    // dialog starts no listing.
-    const std::string ini = scratch("mirero.ini");
-    ASSERT_TRUE(writeFile(ini, "[default]\r\nzfname=\r\n"));
-    std::snprintf(g_iniPath, sizeof g_iniPath, "%s", ini.c_str());
-
-    m_boxes.clear();
+    writeSettings("[default]\r\nzfname=\r\n");
     m_titles.clear();
     m_titleCursors.clear();
-    AfxSetMessageBoxHook([this](const char* text, UINT type) {
-        m_boxes.push_back({text, type});
-        if (m_answers.empty()) {
-            return IDOK;
-        }
-        const int answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    });
 
-    m_dlg = std::make_unique<CMainDlg>();
-    ASSERT_TRUE(m_dlg->Create(IDD_MAIN));
+    openDialog();
     ::ShowWindow(hwnd(), SW_SHOW);
+    // Runs what showing it queued, but no command (the posted Refresh).
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message != WM_COMMAND) {
@@ -113,26 +90,21 @@ void TransferTest::TearDown()
     s_current = nullptr;
     // Key presses also went to the focused window: take them out before the
     // dialog goes, so that none reaches a later test's dialog.
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
-    if (m_dlg && m_dlg->m_hWnd != nullptr) {
-        ::DestroyWindow(m_dlg->m_hWnd);
-    }
-    m_dlg.reset();
-    AfxSetMessageBoxHook(nullptr);
+    dialogtest::dropKeyMessages();
+    DialogTest::TearDown();
     // The shared reader keeps the last log it read open.
     logClose(&g_logFile);
 
     // The compressed copy's working file never outlives the command.
-    EXPECT_EQ(listFolder(m_tempDir), std::vector<std::string>()) << "left in the temporary folder";
+    if (!m_tempDir.empty()) {
+        EXPECT_EQ(listFolder(m_tempDir), std::vector<std::string>()) << "left in the temporary folder";
+    }
 
     restoreEnv("TMP", m_savedTmp);
     restoreEnv("TEMP", m_savedTemp);
     ::SetEnvironmentVariableA("PIECEIF_IMAGE", nullptr);
     ::SetEnvironmentVariableA("PIECEIF_TRACE", nullptr);
     ::SetEnvironmentVariableA("PIECEIF_FORCE_WRITE", nullptr);
-    removeTree(m_root);
 }
 
 LRESULT CALLBACK TransferTest::titleHook(int code, WPARAM wParam, LPARAM lParam)
@@ -192,18 +164,6 @@ void TransferTest::addSelectedRow(const char* title, const std::string& path)
     CListBox& list = MainDlgProbe::threadList(*m_dlg);
     list.SetSel(list.GetCount() - 1, TRUE);
     MainDlgProbe::updateButtons(*m_dlg);
-}
-
-void TransferTest::click(int id)
-{
-    ::SendMessageA(hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(hwnd(), id)));
-}
-
-void TransferTest::pressEsc()
-{
-    ::keybd_event(VK_ESCAPE, 0, 0, 0);
-    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
 }
 
 std::vector<Call> TransferTest::calls() const

@@ -8,32 +8,24 @@
 // copy can be watched.
 #pragma once
 
-#include "app/App.h"
-#include "app/MainDlg.h"
-
 #include "pieceif/image/PfiImage.h"
 
-#include <afxtest.h>
+#include "tests/support/DialogHarness.h"
 
-#include "tests/support/MainDlgProbe.h"
-#include "tests/support/TestFiles.h"
-
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace transfertest {
 
-using testfiles::fileExists;
-using testfiles::listFolder;
-using testfiles::makeFolder;
-using testfiles::readFile;
-using testfiles::removeTree;
-using testfiles::toVector;
-using testfiles::writeFile;
+using dialogtest::Box;
+using dialogtest::fileExists;
+using dialogtest::listFolder;
+using dialogtest::makeFolder;
+using dialogtest::pressEsc;
+using dialogtest::readFile;
+using dialogtest::removeTree;
+using dialogtest::toVector;
+using dialogtest::writeFile;
 
 // A file made by the build beside the test program. Wine here can read a
 // file whose name has Japanese characters but not create one, so such logs
@@ -42,27 +34,25 @@ std::string besideTest(const std::string& name);
 // A log whose first line the reader accepts, titled `title`, then `body`.
 std::string logText(const std::string& title, const std::string& body = "");
 
-// A message box that the program asked for.
-struct Box {
-    std::string text;
-    UINT type;
-};
-
 // One call that the device library saw, from its trace.
 struct Call {
-    std::string op;    // ismInit, ismPFFSWrite, ismExit
-    std::string name;  // ismPFFSWrite: the device file name
-    std::string path;  // ismPFFSWrite: the local path
+    std::string op;   // ismInit, ismPFFSWrite, ismExit
+    std::string name; // ismPFFSWrite: the device file name
+    std::string path; // ismPFFSWrite: the local path
     int result = 0;
 };
 
-class TransferTest : public ::testing::Test {
+// The dialog is open and shown once SetUp is done, with settings that name
+// no folder, so that it starts no listing.
+class TransferTest : public dialogtest::DialogTest {
 protected:
+    TransferTest() : DialogTest("copy") {}
+
     void SetUp() override;
     void TearDown() override;
 
     // The scratch folder's paths.
-    std::string scratch(const std::string& name) const { return m_root + "\\" + name; }
+    std::string scratch(const std::string& name) const { return m_scratch.file(name); }
     const std::string& tempDir() const { return m_tempDir; }
     const std::string& imagePath() const { return m_imagePath; }
 
@@ -78,10 +68,6 @@ protected:
     // A row in the list for `path`, selected.
     void addSelectedRow(const char* title, const std::string& path);
 
-    // Clicks a button the way the dialog's message map receives it.
-    void click(int id);
-    // Presses Esc once (down and up) through the system's input queue.
-    static void pressEsc();
     // Presses Esc as soon as the dialog's title is set to `title`.
     void pressEscWhenTitle(const std::string& title) { m_escTitle = title; }
 
@@ -92,23 +78,17 @@ protected:
 
     std::string zipNameText() const;
     void setZipNameText(const char* text);
-    HWND hwnd() const { return m_dlg->m_hWnd; }
 
-    // Answers of the next boxes, in order; once used up, boxes get IDOK.
-    std::deque<int> m_answers;
-    std::vector<Box> m_boxes;
     // Every title that the dialog was given, in order, and the cursor
     // shown as it was given.
     std::vector<std::string> m_titles;
     std::vector<HCURSOR> m_titleCursors;
     std::string m_escTitle;
-    std::unique_ptr<CMainDlg> m_dlg;
 
 private:
     static LRESULT CALLBACK titleHook(int code, WPARAM wParam, LPARAM lParam);
     static TransferTest* s_current;
 
-    std::string m_root;
     std::string m_tempDir;
     std::string m_imagePath;
     std::string m_tracePath;

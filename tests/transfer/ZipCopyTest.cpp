@@ -350,7 +350,7 @@ TEST_F(ZipCopyTest, EscAnsweredYesWhilePackingLeavesTheHandheldAlone)
     }
     setZipNameText("My Log");
     pressEscWhenTitle(progress("Log 1"));
-    m_answers = {IDYES};
+    answerInTurn({IDYES});
 
     click(IDC_ZIPCOPY);
 
@@ -371,7 +371,7 @@ TEST_F(ZipCopyTest, EscAnsweredNoPacksTheCurrentLogAndGoesOn)
         addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
     }
     pressEscWhenTitle(progress("Log 1"));
-    m_answers = {IDNO};
+    answerInTurn({IDNO});
 
     click(IDC_ZIPCOPY);
 
@@ -396,7 +396,7 @@ TEST_F(ZipCopyTest, OnlyNoToTheEscQuestionGoesOn)
         ::DeleteFileA(scratch("trace.txt").c_str());
         m_boxes.clear();
         pressEscWhenTitle(progress("Log 1"));
-        m_answers = {answer};
+        answerInTurn({answer});
 
         click(IDC_ZIPCOPY);
 

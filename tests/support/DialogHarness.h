@@ -1,6 +1,6 @@
 // In-process harness for the main dialog: the real dialog from the real
 // template, created modeless on the test thread with its settings file in a
-// scratch folder, message boxes answered by the test.
+// scratch folder, and every message box recorded and answered by the test.
 #pragma once
 
 #include "app/App.h"
@@ -9,38 +9,27 @@
 #include <afxtest.h>
 
 #include "tests/support/MainDlgProbe.h"
+#include "tests/support/Messages.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace apptest {
+namespace dialogtest {
 
 using testfiles::fileExists;
+using testfiles::listFolder;
+using testfiles::makeFolder;
 using testfiles::readFile;
 using testfiles::removeTree;
+using testfiles::ScratchDir;
 using testfiles::toVector;
 using testfiles::writeFile;
-
-// A folder of its own under the temporary folder, removed with everything in
-// it when the object goes.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "\\" + name; }
-
-private:
-    std::string m_path;
-};
-
 
 // A message box that the program asked for.
 struct Box {
@@ -48,10 +37,13 @@ struct Box {
     UINT type;
 };
 
-// Each test gets a scratch folder whose settings file is g_iniPath, and a
-// hook that records every message box and answers it with `boxAnswer`.
+// Each test gets a scratch folder (named after `kind`) whose settings file
+// is g_iniPath, and a hook that records every message box in `m_boxes` and
+// answers it with `m_answer` (IDOK while that is empty).
 class DialogTest : public ::testing::Test {
 protected:
+    explicit DialogTest(const std::string& kind = "app") : m_scratch(kind) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -69,8 +61,7 @@ protected:
     // Removes the Refresh command that initialisation posts; true when one
     // was there (WM_COMMAND 1003, code 0, no control).
     bool takePostedRefresh();
-    // Runs whatever else is queued for the thread.
-    static void pumpMessages();
+    static void pumpMessages() { dialogtest::pumpMessages(); }
 
     HWND hwnd() const { return m_dlg ? m_dlg->m_hWnd : nullptr; }
     HWND item(int id) const { return ::GetDlgItem(hwnd(), id); }
@@ -78,13 +69,17 @@ protected:
     std::string text(int id) const;
     std::string windowText(HWND w) const;
     bool enabled(int id) const { return ::IsWindowEnabled(item(id)) != FALSE; }
+    // Clicks a button the way the dialog's message map receives it.
     void click(int id);
+
+    // The next boxes get `answers` in order, the boxes after them IDOK.
+    void answerInTurn(std::vector<int> answers);
 
     ScratchDir m_scratch;
     std::string m_iniPath;
     std::vector<Box> m_boxes;
-    int m_boxAnswer = IDOK;
+    std::function<int(const Box&)> m_answer;
     std::unique_ptr<CMainDlg> m_dlg;
 };
 
-} // namespace apptest
+} // namespace dialogtest

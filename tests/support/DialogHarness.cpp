@@ -1,35 +1,21 @@
-#include "tests/app/Harness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
-namespace apptest {
-
-ScratchDir::ScratchDir()
-{
-    static int s_serial = 0;
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "%smirero-app-%lu-%d", temp,
-                  static_cast<unsigned long>(::GetCurrentProcessId()), ++s_serial);
-    m_path = name;
-    removeTree(m_path);
-    ::CreateDirectoryA(m_path.c_str(), nullptr);
-}
-
-ScratchDir::~ScratchDir()
-{
-    removeTree(m_path);
-}
+namespace dialogtest {
 
 void DialogTest::SetUp()
 {
+    ASSERT_TRUE(m_scratch.made()) << "no scratch folder: " << m_scratch.path();
     m_iniPath = m_scratch.file("mirero.ini");
     ASSERT_LT(m_iniPath.size(), sizeof g_iniPath);
     std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
+    m_boxes.clear();
     AfxSetMessageBoxHook([this](const char* text, UINT type) {
         m_boxes.push_back(Box{text, type});
-        return m_boxAnswer;
+        return m_answer ? m_answer(m_boxes.back()) : IDOK;
     });
 }
 
@@ -86,15 +72,6 @@ bool DialogTest::takePostedRefresh()
     return found;
 }
 
-void DialogTest::pumpMessages()
-{
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
-
 std::string DialogTest::windowText(HWND w) const
 {
     char buf[1024];
@@ -109,8 +86,14 @@ std::string DialogTest::text(int id) const
 
 void DialogTest::click(int id)
 {
-    ::SendMessageA(hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(item(id)));
+    ::SendMessageA(hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id)));
 }
 
-} // namespace apptest
+void DialogTest::answerInTurn(std::vector<int> answers)
+{
+    m_answer = [answers = std::move(answers), next = size_t{0}](const Box&) mutable {
+        return next < answers.size() ? answers[next++] : IDOK;
+    };
+}
+
+} // namespace dialogtest

@@ -1,0 +1,112 @@
+#include "tests/support/ScratchDir.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include "tests/support/TestFiles.h"
+
+#include <windows.h>
+#else
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#endif
+
+namespace testfiles {
+
+namespace {
+
+#ifdef _WIN32
+const char kSeparator[] = "\\";
+
+std::string tempFolder()
+{
+    char temp[MAX_PATH];
+    const DWORD n = ::GetTempPathA(MAX_PATH, temp);
+    return (n == 0 || n >= MAX_PATH) ? std::string() : std::string(temp, n);
+}
+
+unsigned long processId()
+{
+    return static_cast<unsigned long>(::GetCurrentProcessId());
+}
+
+bool makeEmptyFolder(const std::string& path)
+{
+    removeTree(path);
+    return makeFolder(path);
+}
+
+void removeFolder(const std::string& path)
+{
+    removeTree(path);
+}
+#else
+const char kSeparator[] = "/";
+
+std::string tempFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    return ec ? std::string() : (base / "").string();
+}
+
+unsigned long processId()
+{
+    return static_cast<unsigned long>(::getpid());
+}
+
+bool makeEmptyFolder(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return std::filesystem::create_directory(path, ec);
+}
+
+void removeFolder(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+#endif
+
+} // namespace
+
+ScratchDir::ScratchDir(const std::string& kind)
+{
+    static int s_serial = 0;
+    const std::string temp = tempFolder();
+    if (temp.empty()) {
+        return;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "mirero-%s-%lu-%d", kind.c_str(), processId(), ++s_serial);
+    m_path = temp + name;
+    m_made = makeEmptyFolder(m_path);
+}
+
+ScratchDir::~ScratchDir()
+{
+    if (m_made) {
+        removeFolder(m_path);
+    }
+}
+
+std::string ScratchDir::file(const std::string& name) const
+{
+    return m_path + kSeparator + name;
+}
+
+std::string ScratchDir::write(const std::string& name, const std::string& bytes) const
+{
+    const std::string path = file(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return std::string();
+    }
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return (std::fclose(f) == 0 && ok) ? path : std::string();
+}
+
+} // namespace testfiles
