@@ -10,7 +10,10 @@ namespace mbcs {
 
 namespace {
 
-enum { LEAD = 1, TRAIL = 2 };
+enum {
+    LEAD = 1,
+    TRAIL = 2
+};
 
 struct ByteClasses {
     unsigned char of[256];
@@ -18,7 +21,8 @@ struct ByteClasses {
     ByteClasses()
     {
         for (int c = 0; c < 256; ++c) {
-            of[c] = static_cast<unsigned char>((_ismbblead(c) != 0 ? LEAD : 0) | (_ismbbtrail(c) != 0 ? TRAIL : 0));
+            of[c] = static_cast<unsigned char>((_ismbblead(c) != 0 ? LEAD : 0) |
+                                               (_ismbbtrail(c) != 0 ? TRAIL : 0));
         }
     }
 };

@@ -3,8 +3,9 @@
 // On Windows the answers are those of the runtime's _ismbblead and
 // _ismbbtrail for the ANSI code page, which the framework's start-up sets
 // (code page 932 on a Japanese system) before anything is judged; they are
-// taken for all 256 bytes at the first judgement and kept. The native build, used for the sanitizer and fuzz runs,
-// has no such tables and uses the fixed ranges of code page 932.
+// taken for all 256 bytes at the first judgement and kept. The native build,
+// used for the sanitizer and fuzz runs, has no such tables and uses the
+// fixed ranges of code page 932.
 #pragma once
 
 namespace mbcs {

@@ -17,9 +17,9 @@ struct ByteCase {
 
 // The edges of the lead and trail ranges of code page 932.
 const ByteCase kByteCases[] = {
-    {0x00, false, false}, {0x3F, false, false}, {0x40, false, true},  {0x7E, false, true},
-    {0x7F, false, false}, {0x80, false, true},  {0x81, true, true},   {0x9F, true, true},
-    {0xA0, false, true},  {0xDF, false, true},  {0xE0, true, true},   {0xFC, true, true},
+    {0x00, false, false}, {0x3F, false, false}, {0x40, false, true}, {0x7E, false, true},
+    {0x7F, false, false}, {0x80, false, true},  {0x81, true, true},  {0x9F, true, true},
+    {0xA0, false, true},  {0xDF, false, true},  {0xE0, true, true},  {0xFC, true, true},
     {0xFD, false, false}, {0xFF, false, false},
 };
 

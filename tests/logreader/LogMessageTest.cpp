@@ -264,8 +264,8 @@ TEST_F(LogMessageTest, ReadTitleIsWhatParsingTheFirstIndexedLineGives)
         {"zero byte in the title", kHead + std::string("ti\0tle\n", 7) + kHead + "x\n"},
         {"line of exactly 3071 bytes", kHead + repeat("t", LOG_LINE_SIZE - 1 - kHead.size())},
         {"line longer than 3071 bytes", kHead + repeat("t", LOG_LINE_SIZE) + "\n" + kHead + "x\n"},
-        {"line of 3071 bytes with a line feed", kHead + repeat("t", LOG_LINE_SIZE - 2 - kHead.size()) + "\n" +
-                                                    kHead + "second\n"},
+        {"line of 3071 bytes with a line feed",
+         kHead + repeat("t", LOG_LINE_SIZE - 2 - kHead.size()) + "\n" + kHead + "second\n"},
         {"double-byte title", kHead + longTitle + kA + "\r\n" + kHead + "x\n"},
         {"lead byte at the end of the line", kHead + "t" + kKo.substr(0, 1) + "\n" + kHead + "x\n"},
         {"refused first line", "no separators\n" + kHead + "second\n"},
