@@ -1,9 +1,11 @@
 // Double-byte character judgement in the system's ANSI code page.
 //
-// On Windows the answers come from the runtime's multibyte tables, which the
-// framework's start-up sets to the ANSI code page (code page 932 on a
-// Japanese system). The native build, used for the sanitizer and fuzz runs,
-// has no such tables and uses the fixed ranges of code page 932.
+// On Windows the answers are those of the runtime's _ismbblead and
+// _ismbbtrail for the ANSI code page, which the framework's start-up sets
+// (code page 932 on a Japanese system) before anything is judged; they are
+// taken for all 256 bytes at the first judgement and kept. The native build,
+// used for the sanitizer and fuzz runs, has no such tables and uses the
+// fixed ranges of code page 932.
 #pragma once
 
 namespace mbcs {

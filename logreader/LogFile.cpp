@@ -74,7 +74,11 @@ int logIndexNext(LogFile* f)
     if (f->nextOffset == -1) {
         return 0;
     }
-    std::fseek(f->file, f->nextOffset, SEEK_SET);
+    // Nothing has read a reader that has indexed nothing: it is still at
+    // the start where logOpen left it.
+    if (f->lineCount > 0) {
+        std::fseek(f->file, f->nextOffset, SEEK_SET);
+    }
     if (f->lineCount >= LOG_MAX_LINES) {
         f->nextOffset = -1;
         return -1;

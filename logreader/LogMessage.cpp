@@ -120,11 +120,11 @@ int logGetField(char* buf, int limit, LogFile* f)
     }
 }
 
-int logParseMessage(LogMessage* msg, LogFile* f, int index)
-{
-    std::memset(msg, 0, sizeof *msg);
-    logLoadLine(f, index);
+namespace {
 
+// Parses the loaded line of `f` into `msg`, which is all zero on entry.
+int parseLoadedLine(LogMessage* msg, LogFile* f)
+{
     bool accepted = logGetField(msg->name, LOG_FIELD_MAX, f) == LOG_TOKEN_TAG &&
                     logGetField(msg->mail, LOG_FIELD_MAX, f) == LOG_TOKEN_TAG &&
                     logGetField(msg->date, LOG_FIELD_MAX, f) == LOG_TOKEN_TAG;
@@ -146,6 +146,15 @@ int logParseMessage(LogMessage* msg, LogFile* f, int index)
     return -1;
 }
 
+} // namespace
+
+int logParseMessage(LogMessage* msg, LogFile* f, int index)
+{
+    std::memset(msg, 0, sizeof *msg);
+    logLoadLine(f, index);
+    return parseLoadedLine(msg, f);
+}
+
 int logReadTitle(LogMessage* msg, LogFile* f, const char* path)
 {
     if (logOpen(f, path) != 0) {
@@ -154,5 +163,14 @@ int logReadTitle(LogMessage* msg, LogFile* f, const char* path)
     if (logIndexNext(f) != 0) {
         return -1;
     }
-    return logParseMessage(msg, f, 0);
+    // The indexing has just read the first line's bytes into the line
+    // buffer, and nothing can happen to the file between the two steps
+    // here, so the line is loaded from them rather than read again: the
+    // same text logLoadLine(f, 0) would load.
+    std::memset(msg, 0, sizeof *msg);
+    const size_t length = static_cast<size_t>(f->lineOffsets[1]);
+    f->lineBuf[length] = '\0';
+    logTrim(f->lineBuf);
+    f->cursor = f->lineBuf;
+    return parseLoadedLine(msg, f);
 }

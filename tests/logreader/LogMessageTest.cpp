@@ -251,6 +251,44 @@ TEST_F(LogMessageTest, ParsesOtherIndexedLines)
     EXPECT_STREQ(g_message.title, "first");
 }
 
+// Logs whose first line ends in every way the reader knows: logReadTitle
+// must give what opening, indexing and parsing line 0 give.
+TEST_F(LogMessageTest, ReadTitleIsWhatParsingTheFirstIndexedLineGives)
+{
+    const std::string longTitle = repeat(kKo, 60);
+    const std::string cases[][2] = {
+        {"crlf", kHead + "title\r\n" + kHead + "second\r\n"},
+        {"lf then more", kHead + "title\n" + kHead + "second"},
+        {"no line feed", kHead + " title \t"},
+        {"white space around", " \t" + kHead + "title \r\n" + kHead + "x\n"},
+        {"zero byte in the title", kHead + std::string("ti\0tle\n", 7) + kHead + "x\n"},
+        {"line of exactly 3071 bytes", kHead + repeat("t", LOG_LINE_SIZE - 1 - kHead.size())},
+        {"line longer than 3071 bytes", kHead + repeat("t", LOG_LINE_SIZE) + "\n" + kHead + "x\n"},
+        {"line of 3071 bytes with a line feed",
+         kHead + repeat("t", LOG_LINE_SIZE - 2 - kHead.size()) + "\n" + kHead + "second\n"},
+        {"double-byte title", kHead + longTitle + kA + "\r\n" + kHead + "x\n"},
+        {"lead byte at the end of the line", kHead + "t" + kKo.substr(0, 1) + "\n" + kHead + "x\n"},
+        {"refused first line", "no separators\n" + kHead + "second\n"},
+        {"only a line feed", "\n" + kHead + "second\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        const std::string path = m_dir.write("first.dat", c[1]);
+
+        ASSERT_EQ(logOpen(&g_logFile, path.c_str()), 0);
+        ASSERT_EQ(logIndexNext(&g_logFile), 0);
+        const int expected = logParseMessage(&g_message, &g_logFile, 0);
+        const LogMessage parsed = g_message;
+        logClose(&g_logFile);
+
+        std::memset(&g_message, 'X', sizeof g_message);
+        EXPECT_EQ(logReadTitle(&g_message, &g_logFile, path.c_str()), expected);
+        EXPECT_EQ(std::memcmp(&g_message, &parsed, sizeof parsed), 0) << "title " << g_message.title;
+        EXPECT_EQ(g_logFile.lineCount, 1);
+        logClose(&g_logFile);
+    }
+}
+
 TEST_F(LogMessageTest, ReadTitleTakesTheFirstMessageOfALog)
 {
     const std::string good = m_dir.write("good.dat", "n<>m<>d<>body<>\x83\x58\x83\x8c title\r\nsecond<>line\n");
