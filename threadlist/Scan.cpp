@@ -209,9 +209,13 @@ private:
     bool m_again = false;
 };
 
-class ScanLevel {
+// The state one whole scan shares across the levels of the recursion: the
+// remembered selection as a set, the folders being searched, and the list's
+// painter. Every ScanFolder call holds one; the outermost sets the state up
+// and ends it, however the scan ends.
+class WholeScanState {
 public:
-    ScanLevel(const CStringList& selPaths, HWND list)
+    WholeScanState(const CStringList& selPaths, HWND list)
     {
         if (g_scanDepth++ == 0) {
             g_rememberedPaths.clear();
@@ -222,15 +226,15 @@ public:
             g_painter.begin(list);
         }
     }
-    ~ScanLevel()
+    ~WholeScanState()
     {
         if (--g_scanDepth == 0) {
             g_rememberedPaths.clear();
             g_painter.end();
         }
     }
-    ScanLevel(const ScanLevel&) = delete;
-    ScanLevel& operator=(const ScanLevel&) = delete;
+    WholeScanState(const WholeScanState&) = delete;
+    WholeScanState& operator=(const WholeScanState&) = delete;
 
     static bool isRemembered(const char* path) { return g_rememberedPaths.count(path) != 0; }
 };
@@ -274,7 +278,7 @@ void CMainDlg::OnRefresh()
 
 int CMainDlg::ScanFolder(const char* dir)
 {
-    const ScanLevel level(m_selPaths, m_threadList.m_hWnd);
+    const WholeScanState scan(m_selPaths, m_threadList.m_hWnd);
     const SearchedFolder searched(dir);
     if (searched.again()) {
         return 0;
@@ -334,7 +338,7 @@ int CMainDlg::ScanFolder(const char* dir)
             break;
         }
         m_allPaths.AddTail(path);
-        if (ScanLevel::isRemembered(path)) {
+        if (WholeScanState::isRemembered(path)) {
             m_threadList.SetSel(index, TRUE);
         }
         g_painter.changed();

@@ -2,16 +2,17 @@
 # Times closing the dialog with every one of 20,000 listed logs selected
 # against closing it with none selected, on the same generated log folder.
 #
-#   bench/settings/bench-settings.sh [BUILD_DIR]     (default: build)
+#   scripts/bench-settings.sh            (MIRERO_BUILD: the build folder, default build)
 #
 # Environment: LOGS (default 20000) logs in the tree, REPS (default 3)
 # rounds of each (the fastest counts), PER_KEY (default 2000) keys written
 # one profile write each for comparison, 0 to skip.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=$(realpath -m "${1:-$root/build}")
+root=$(cd "$(dirname "$0")/.." && pwd)
+here=$root/bench/settings
+source "$root/scripts/wine-env.sh"
+build=$(mirero_build_dir "$root" "${1:-}")
 logs=${LOGS:-20000}
 reps=${REPS:-3}
 perkey=${PER_KEY:-2000}
@@ -30,6 +31,10 @@ program="$win/app/mirero.exe"
 for f in "$run" "$bench" "$close" "$program"; do
   [ -e "$f" ] || { echo "bench-settings: $f is missing" >&2; exit 1; }
 done
+
+# A Wine prefix of its own, whose display and wine server stop at the end.
+export MIRERO_WINEPREFIX=$build/win/bench-prefix
+trap 'WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
 
 tree="$build/bench-settings-tree"
 echo "bench-settings: log folder $tree ($logs logs)"
