@@ -17,35 +17,16 @@
 #include <mbctype.h>
 
 #include "tests/support/MainDlgProbe.h"
+#include "tests/support/Messages.h"
+
+#include "bench/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-double nowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-} // namespace
+using bench::nowMs;
+using dialogtest::pumpMessages;
 
 int main(int argc, char** argv)
 {
@@ -92,7 +73,7 @@ int main(int argc, char** argv)
     }
     // The first listing runs hidden whatever is measured afterwards.
     ::ShowWindow(dlg.m_hWnd, SW_HIDE);
-    pump();
+    pumpMessages();
     dlg.SetDlgItemText(IDC_FOLDER, folder);
 
     auto refresh = [&] {
@@ -118,7 +99,7 @@ int main(int argc, char** argv)
     if (visible) {
         ::ShowWindow(dlg.m_hWnd, SW_SHOW);
     }
-    pump();
+    pumpMessages();
 
     double best = 0;
     int rows = 0;
@@ -131,13 +112,13 @@ int main(int argc, char** argv)
         if (r == 0 || ms < best) {
             best = ms;
         }
-        pump();
+        pumpMessages();
     }
     const int selectedRows =
         static_cast<int>(::SendMessageA(::GetDlgItem(dlg.m_hWnd, IDC_THREADLIST), LB_GETSELCOUNT, 0, 0));
 
     ::DestroyWindow(dlg.m_hWnd);
-    pump();
+    pumpMessages();
     AfxSetMessageBoxHook(nullptr);
     DeleteFileA(g_iniPath);
 

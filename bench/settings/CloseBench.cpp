@@ -12,6 +12,8 @@
 // fastest counts. Prints "key value" lines for bench-settings.sh.
 #include "tests/e2e/Driver.h"
 
+#include "bench/Clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,17 +26,7 @@ namespace {
 const int kListId = 1002;
 const int kCloseId = 57665;
 
-double nowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::nowMs;
 
 // One start, listing and close; the close's time in ms, or -1.
 double closeOnce(const std::string& exe, const std::string& folder, bool selectAll, int* rows, int* saved)
@@ -85,7 +77,8 @@ double closeOnce(const std::string& exe, const std::string& folder, bool selectA
     DeleteFileA(ini.c_str());
 
     const double start = nowMs();
-    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kCloseId, BN_CLICKED), reinterpret_cast<LPARAM>(w.item(kCloseId)));
+    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kCloseId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(w.item(kCloseId)));
     if (!p.waitExit(600000)) {
         std::fprintf(stderr, "close_bench: the program did not end\n");
         return -1;

@@ -23,25 +23,16 @@
 #include "tests/support/MainDlgProbe.h"
 #include "tests/support/Messages.h"
 
+#include "bench/Clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
+using bench::nowMs;
 using dialogtest::pumpMessages;
-
-double nowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Round {
     int rows = 0;

@@ -6,6 +6,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Flash.h"
+#include "tests/e2e/Scratch.h"
 
 using namespace e2e;
 
@@ -33,18 +34,17 @@ protected:
     void SetUp() override
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = joinPath(joinPath(folderOf(ownExePath()), "scratch"), std::string("copy-") + info->name());
-        removeTree(m_root);
-        m_app = joinPath(m_root, "app");
-        m_tmp = joinPath(m_root, "tmp");
-        ASSERT_TRUE(makeFolders(m_app) && makeFolders(m_tmp)) << "cannot make " << m_root;
-        m_exe = joinPath(m_app, "mirero.exe");
-        ASSERT_TRUE(copyFile(windowsPath(E2E_PROGRAM), m_exe));
-        ASSERT_TRUE(copyFile(windowsPath(E2E_DEVICE_LIBRARY), joinPath(m_app, "pieceif.dll")));
-        m_image = joinPath(m_app, "piece.pfi");
-        m_ini = joinPath(m_app, "mirero.ini");
+        ScratchInstall s;
         std::string error;
-        ASSERT_TRUE(writeFlashImage(m_image, {}, &error)) << error;
+        ASSERT_TRUE(
+            installScratch(std::string("copy-") + info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &s, &error))
+            << error;
+        m_root = s.root;
+        m_app = s.app;
+        m_tmp = s.tmp;
+        m_exe = s.exe;
+        m_image = s.image;
+        m_ini = s.ini;
     }
 
     void TearDown() override { m_program.kill(); }

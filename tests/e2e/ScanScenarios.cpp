@@ -10,6 +10,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Flash.h"
+#include "tests/e2e/Scratch.h"
 
 using namespace e2e;
 
@@ -42,20 +43,19 @@ protected:
     void SetUp() override
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = joinPath(joinPath(folderOf(ownExePath()), "scratch"), std::string("scan-") + info->name());
-        removeTree(m_root);
-        m_app = joinPath(m_root, "app");
-        m_tmp = joinPath(m_root, "tmp");
-        m_logs = joinPath(m_root, "logs");
-        ASSERT_TRUE(makeFolders(m_app) && makeFolders(m_tmp) && makeFolders(m_logs))
-            << "cannot make the scratch folder " << m_root;
-        m_exe = joinPath(m_app, "mirero.exe");
-        ASSERT_TRUE(copyFile(windowsPath(E2E_PROGRAM), m_exe));
-        ASSERT_TRUE(copyFile(windowsPath(E2E_DEVICE_LIBRARY), joinPath(m_app, "pieceif.dll")));
+        ScratchInstall s;
         std::string error;
-        ASSERT_TRUE(writeFlashImage(joinPath(m_app, "piece.pfi"), {}, &error)) << error;
+        ASSERT_TRUE(
+            installScratch(std::string("scan-") + info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &s, &error))
+            << error;
+        m_root = s.root;
+        m_app = s.app;
+        m_tmp = s.tmp;
+        m_exe = s.exe;
+        m_logs = joinPath(m_root, "logs");
+        ASSERT_TRUE(makeFolders(m_logs)) << "cannot make " << m_logs;
         const std::string ini = "[default]\r\nfolder=" + m_logs + "\r\nzfname=2chlog\r\ncount=0\r\n";
-        ASSERT_TRUE(writeFile(joinPath(m_app, "mirero.ini"), ini));
+        ASSERT_TRUE(writeFile(s.ini, ini));
     }
 
     void TearDown() override

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Flash.h"
+#include "tests/e2e/Scratch.h"
 
 using namespace e2e;
 
@@ -102,25 +103,18 @@ protected:
     void SetUp() override
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = joinPath(joinPath(folderOf(ownExePath()), "scratch"), info->name());
-        removeTree(m_root);
-        m_app = joinPath(m_root, "app");
-        m_tmp = joinPath(m_root, "tmp");
-        m_logs = joinPath(m_root, "logs");
-        ASSERT_TRUE(makeFolders(m_app) && makeFolders(m_tmp) && makeFolders(m_logs))
-            << "cannot make the scratch folder " << m_root;
-        m_exe = joinPath(m_app, "mirero.exe");
-        const std::string program = windowsPath(E2E_PROGRAM);
-        const std::string library = windowsPath(E2E_DEVICE_LIBRARY);
-        ASSERT_TRUE(fileExists(program)) << "the program is not built: " << program;
-        ASSERT_TRUE(fileExists(library)) << "the device library is not built: " << library;
-        ASSERT_TRUE(copyFile(program, m_exe));
-        ASSERT_TRUE(copyFile(library, joinPath(m_app, "pieceif.dll")));
-        m_image = joinPath(m_app, "piece.pfi");
-        m_ini = joinPath(m_app, "mirero.ini");
-        m_trace = joinPath(m_root, "calls.txt");
+        ScratchInstall s;
         std::string error;
-        ASSERT_TRUE(writeFlashImage(m_image, {}, &error)) << error;
+        ASSERT_TRUE(installScratch(info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &s, &error)) << error;
+        m_root = s.root;
+        m_app = s.app;
+        m_tmp = s.tmp;
+        m_exe = s.exe;
+        m_image = s.image;
+        m_ini = s.ini;
+        m_logs = joinPath(m_root, "logs");
+        ASSERT_TRUE(makeFolders(m_logs)) << "cannot make " << m_logs;
+        m_trace = joinPath(m_root, "calls.txt");
     }
 
     void TearDown() override
