@@ -6,7 +6,8 @@
 #
 # Environment: LOGS (default 20000) logs in the tree, REPS (default 3)
 # rounds of each (the fastest counts), PER_KEY (default 2000) keys written
-# one profile write each for comparison, 0 to skip.
+# one profile write each for comparison, 0 to skip; LIMIT (default 900)
+# seconds for each of the two programs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,8 +45,17 @@ wintree="Z:${tree//\//\\}"
 scratch="$build/bench-settings-scratch"
 winscratch="Z:${scratch//\//\\}"
 winprogram="Z:${program//\//\\}"
-out=$("$run" "$close" "$winprogram" "$wintree" "$winscratch" --reps "$reps" | tr -d '\r')
-out+=$'\n'$("$run" "$bench" "$wintree" --reps "$reps" --per-key "$perkey" | tr -d '\r')
+# Each program gets a bounded time: a run that stalls says so and fails.
+limit=${LIMIT:-900}
+if ! out=$(timeout "$limit" "$run" "$close" "$winprogram" "$wintree" "$winscratch" --reps "$reps" | tr -d '\r'); then
+  echo "bench-settings: close_bench failed or did not end within $limit s" >&2
+  exit 1
+fi
+if ! more=$(timeout "$limit" "$run" "$bench" "$wintree" --reps "$reps" --per-key "$perkey" | tr -d '\r'); then
+  echo "bench-settings: settings_bench failed or did not end within $limit s" >&2
+  exit 1
+fi
+out+=$'\n'$more
 echo "$out" | sed 's/^/  /'
 field() { sed -n "s/^$1 .* ms \([0-9.]*\)$/\1/p" <<<"$out"; }
 none=$(field process-close-none)
