@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -53,6 +54,21 @@ extern "C" FILE* fopen(const char* path, const char* mode)
     // fmemopen takes no empty buffer; an empty file reads as /dev/null does.
     g_stream = g_size == 0 ? s_next("/dev/null", mode) : fmemopen(const_cast<std::uint8_t*>(g_data), g_size, "r");
     return g_stream;
+}
+
+// The reader opens only files on a disk (a device may keep a read waiting
+// for ever) and asks the stream's descriptor. A memory stream has none: it
+// answers with that of an empty file in memory, which is a regular file as
+// one on a disk is.
+extern "C" int fileno(FILE* stream)
+{
+    using FileNo = int (*)(FILE*);
+    static const FileNo s_next = next<FileNo>("fileno");
+    if (stream != nullptr && stream == g_stream) {
+        static const int s_disk = memfd_create("memory-log-of-the-fuzz-run", 0);
+        return s_disk;
+    }
+    return s_next != nullptr ? s_next(stream) : -1;
 }
 
 // The reader makes its files unbuffered, so that each read sees the file as
