@@ -11,9 +11,10 @@
 #
 #   FUZZ_SECONDS   time per target (default 30)
 #   FUZZ_FORKS     with --all: processes per target, as TARGET=N words
-#                  (default "parse_message=1 line_index=1 device_name=1
-#                  pfi_image=3", 6 cores in all); a bare N gives every
-#                  target N
+#                  (default "parse_message=1 line_index=2 device_name=1
+#                  pfi_image=2", 6 cores in all); a bare N gives every
+#                  target N. With the default, FUZZ_SECONDS=2400 takes
+#                  every target past 10 million executions.
 #
 # Targets: parse_message, line_index, device_name, pfi_image. The default
 # build folder is $MIRERO_BUILD/fuzz (default build/fuzz). The committed seeds in
@@ -84,7 +85,7 @@ run_one() {
 }
 
 forks_of() {
-  local spec="${FUZZ_FORKS:-parse_message=1 line_index=1 device_name=1 pfi_image=3}" w
+  local spec="${FUZZ_FORKS:-parse_message=1 line_index=2 device_name=1 pfi_image=2}" w
   if [[ "$spec" =~ ^[0-9]+$ ]]; then
     echo "$spec"
     return

@@ -45,34 +45,38 @@ std::size_t pieceEnd(const uint8_t* data, std::size_t size, std::size_t begin)
     return limit;
 }
 
-// The text a load of the piece gives.
-std::string loadedText(const uint8_t* data, std::size_t begin, std::size_t end)
+// Where the text a load of the piece [begin, end) gives lies in the file:
+// the piece up to its first zero byte, without white space at either end.
+void loadedText(const uint8_t* data, std::size_t begin, std::size_t end, std::size_t* from, std::size_t* to)
 {
-    std::string text(reinterpret_cast<const char*>(data) + begin, end - begin);
-    text = text.substr(0, text.find('\0'));
-    std::size_t from = 0;
-    while (from < text.size() && white(static_cast<unsigned char>(text[from]))) {
-        ++from;
+    const void* zero = std::memchr(data + begin, '\0', end - begin);
+    *to = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - data) : end;
+    *from = begin;
+    while (*from < *to && white(data[*from])) {
+        ++*from;
     }
-    std::size_t to = text.size();
-    while (to > from && white(static_cast<unsigned char>(text[to - 1]))) {
-        --to;
+    while (*to > *from && white(data[*to - 1])) {
+        --*to;
     }
-    return text.substr(from, to - from);
 }
 
 void checkLoad(LogFile* f, const uint8_t* data, int line)
 {
     logLoadLine(f, line);
-    if (std::memchr(f->lineBuf, '\0', LOG_LINE_SIZE) == nullptr) {
-        fail("the loaded line is not terminated in its buffer", line);
-    }
     if (f->cursor != f->lineBuf) {
         fail("the cursor is not at the start of the loaded line", line);
     }
-    const std::string want =
-        loadedText(data, static_cast<std::size_t>(f->lineOffsets[line]), static_cast<std::size_t>(f->lineOffsets[line + 1]));
-    if (want != f->lineBuf) {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    loadedText(data, static_cast<std::size_t>(f->lineOffsets[line]), static_cast<std::size_t>(f->lineOffsets[line + 1]),
+               &from, &to);
+    // The text has no zero byte: the line equals it when the buffer holds
+    // the same bytes and a zero right after them.
+    const std::size_t length = to - from;
+    if (length >= LOG_LINE_SIZE || std::memcmp(f->lineBuf, data + from, length) != 0 || f->lineBuf[length] != '\0') {
+        if (std::memchr(f->lineBuf, '\0', LOG_LINE_SIZE) == nullptr) {
+            fail("the loaded line is not terminated in its buffer", line);
+        }
         fail("the loaded line is not the piece, cut at its zero byte and trimmed", line);
     }
 }

@@ -58,6 +58,21 @@ extern "C" FILE* fopen(const char* path, const char* mode)
     return g_stream;
 }
 
+// The reader opens only files on a disk (a device may keep a read waiting
+// for ever) and asks the stream's descriptor. A memory stream has none: it
+// answers with that of an empty file in memory, which is a regular file as
+// one on a disk is.
+extern "C" int fileno(FILE* stream)
+{
+    using FileNo = int (*)(FILE*);
+    static const FileNo s_next = next<FileNo>("fileno");
+    if (stream != nullptr && stream == g_stream) {
+        static const int s_disk = memfd_create("memory-log-of-the-fuzz-run", 0);
+        return s_disk;
+    }
+    return s_next != nullptr ? s_next(stream) : -1;
+}
+
 // The reader makes its files unbuffered, so that each read sees the file as
 // it is now. The served bytes never change during a run, and the runtime
 // reads an unbuffered memory stream byte by byte: that stream keeps its

@@ -7,8 +7,8 @@
 // target's fopen hands out a stream over the input's bytes (fmemopen) for
 // one reserved path, and passes every other path to the runtime's own
 // fopen. The stream answers seeks and reads as a file of those bytes would
-// (it stays buffered, see MemoryLog.cpp); the reader's own tests cover real
-// files.
+// (it stays buffered, see MemoryLog.cpp) and counts as a file on a disk;
+// the reader's own tests cover real files.
 #pragma once
 
 #include <cstddef>

@@ -303,13 +303,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             name += static_cast<char>(c);
         }
     }
-    std::vector<std::uint8_t> payload(writeSize);
-    for (std::size_t k = 0; k < payload.size(); ++k) {
-        payload[k] = static_cast<std::uint8_t>(k * 7 + writeSize);
+    static std::uint8_t s_payload[0x10000];
+    for (std::uint32_t k = 0; k < writeSize; ++k) {
+        s_payload[k] = static_cast<std::uint8_t>(k * 7 + writeSize);
     }
     const int want = expectedWrite(m, name, writeSize);
     const int asked = img.checkWrite(name.c_str(), writeSize);
-    const int rc = img.writeFile(name.c_str(), payload.data(), payload.size());
+    const int rc = img.writeFile(name.c_str(), s_payload, writeSize);
     if (asked != want || rc != want) {
         fail("writing " + std::to_string(writeSize) + " bytes as \"" + name + "\" gives " + std::to_string(rc) +
              " (asked first: " + std::to_string(asked) + "), the format says " + std::to_string(want));
@@ -334,7 +334,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("the write of \"" + name + "\" lost or leaked sectors or entries");
         }
         std::vector<std::uint8_t> back;
-        if (!img.readFile(name.c_str(), &back) || back != payload) {
+        if (!img.readFile(name.c_str(), &back) || back.size() != writeSize ||
+            std::memcmp(back.data(), s_payload, writeSize) != 0) {
             fail("\"" + name + "\" does not read back as written");
         }
     }

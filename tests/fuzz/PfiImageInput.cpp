@@ -1,7 +1,10 @@
 #include "tests/fuzz/PfiImageFuzz.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace pfifuzz {
 
@@ -13,11 +16,43 @@ std::uint32_t get32(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-const std::vector<std::uint8_t>& blankBytes(bool big)
+void put16(std::uint8_t* p, std::uint16_t v)
 {
-    static const pfi::Image s_small = pfi::Image::blank(pfi::FLASH_512K);
-    static const pfi::Image s_big = pfi::Image::blank(pfi::FLASH_2M);
-    return big ? s_big.bytes() : s_small.bytes();
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+// The blank file system of the 512 KiB flash on SMALL_SECTORS sectors at
+// the flash's start.
+pfi::Image smallBlank()
+{
+    const pfi::Image realImage = pfi::Image::blank(pfi::FLASH_512K);
+    const std::vector<std::uint8_t>& real = realImage.bytes();
+    const std::size_t realArea = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE);
+    std::vector<std::uint8_t> file(pfi::HEADER_SIZE + SMALL_SECTORS * pfi::SECTOR_SIZE);
+    std::memcpy(file.data(), real.data(), pfi::HEADER_SIZE);
+    std::memcpy(file.data() + pfi::HEADER_SIZE, real.data() + realArea, file.size() - pfi::HEADER_SIZE);
+    put32(file.data() + 32, pfi::FLASH_BASE);
+    put32(file.data() + 36, pfi::FLASH_BASE + SMALL_SECTORS * pfi::SECTOR_SIZE);
+    std::uint8_t* master = file.data() + pfi::HEADER_SIZE;
+    put32(master, pfi::FLASH_BASE + 4);
+    for (int s = SMALL_SECTORS; s < pfi::FAT_ENTRIES; ++s) {
+        put16(master + pfi::FAT_OFFSET + 2 * s, pfi::LINK_NONE);
+    }
+    pfi::Image img;
+    std::string why;
+    if (!pfi::Image::parse(file.data(), file.size(), &img, &why)) {
+        std::fprintf(stderr, "the small blank image is refused: %s\n", why.c_str());
+        std::abort();
+    }
+    return img;
 }
 
 // Copies what the input holds of [from, from + length) over `dst`.
@@ -30,11 +65,40 @@ void overlay(std::uint8_t* dst, const std::uint8_t* data, std::size_t size, std:
 
 } // namespace
 
+Flash flashOf(std::uint8_t control)
+{
+    switch ((control >> 2) & 3) {
+    case 1:
+        return REAL_2M;
+    case 2:
+        return REAL_512K;
+    default:
+        return SMALL_FLASH;
+    }
+}
+
+const pfi::Image& blankImage(Flash flash)
+{
+    static const pfi::Image s_512k = pfi::Image::blank(pfi::FLASH_512K);
+    static const pfi::Image s_2m = pfi::Image::blank(pfi::FLASH_2M);
+    static const pfi::Image s_small = smallBlank();
+    switch (flash) {
+    case REAL_2M:
+        return s_2m;
+    case REAL_512K:
+        return s_512k;
+    default:
+        return s_small;
+    }
+}
+
 void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out)
 {
     const std::uint8_t control = size > CONTROL ? data[CONTROL] : 0;
     const std::uint8_t amount = size > AMOUNT ? data[AMOUNT] : 0;
-    const std::vector<std::uint8_t>& blank = blankBytes((control & 4) != 0);
+    const Flash flash = flashOf(control);
+    const std::vector<std::uint8_t>& blank = blankImage(flash).bytes();
+    const std::size_t maxFile = flash == SMALL_FLASH ? SMALL_FILE : MAX_FILE;
 
     std::uint8_t header[pfi::HEADER_SIZE];
     std::memcpy(header, blank.data(), sizeof header);
@@ -45,7 +109,7 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
 
     // As long as the header asks (when it asks for anything sensible).
     std::uint64_t length = blank.size();
-    if (end >= pfi::FLASH_BASE && end - pfi::FLASH_BASE <= MAX_FILE) {
+    if (end >= pfi::FLASH_BASE && end - pfi::FLASH_BASE <= maxFile) {
         length = offset + (end - pfi::FLASH_BASE);
     }
     switch (control & 3) {
@@ -58,7 +122,7 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
     default:
         break;
     }
-    length = std::min<std::uint64_t>(length, MAX_FILE);
+    length = std::min<std::uint64_t>(length, maxFile);
 
     // memcpy and memset, not the vector's own copy: the sanitizer's memmove
     // goes byte by byte, and this is the most copied data of a run.
@@ -77,9 +141,16 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
         return;
     }
     std::uint8_t master[pfi::SECTOR_SIZE];
-    const std::size_t blankArea = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE);
+    const std::size_t blankArea = get32(blank.data() + 4) + (get32(blank.data() + 32) - pfi::FLASH_BASE);
     std::memcpy(master, blank.data() + blankArea, sizeof master);
     overlay(master, data, size, MASTER, sizeof master);
+    if (flash != SMALL_FLASH && top == get32(blank.data() + 32) && end == get32(blank.data() + 36)) {
+        // Past the sectors a small flash has, a real flash stays as erased
+        // as its blank: what the input could say there, the small flash
+        // says already, at a fraction of the cost of a run.
+        const std::size_t from = pfi::FAT_OFFSET + 2 * SMALL_SECTORS;
+        std::memcpy(master + from, blank.data() + blankArea + from, sizeof master - from);
+    }
     const std::size_t room = out->size() - static_cast<std::size_t>(area);
     std::memcpy(out->data() + area, master, std::min<std::size_t>(sizeof master, room));
     if (size > SECTORS && room > sizeof master) {
@@ -87,12 +158,12 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
     }
 }
 
-std::vector<std::uint8_t> describe(const pfi::Image& img, bool big, std::size_t dataBytes)
+std::vector<std::uint8_t> describe(const pfi::Image& img, Flash flash, std::size_t dataBytes)
 {
     const std::vector<std::uint8_t>& bytes = img.bytes();
-    const std::size_t area = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE);
+    const std::size_t area = get32(bytes.data() + 4) + (get32(bytes.data() + 32) - pfi::FLASH_BASE);
     std::vector<std::uint8_t> input(SECTORS, 0);
-    input[CONTROL] = big ? 4 : 0;
+    input[CONTROL] = flash == REAL_2M ? 4 : flash == REAL_512K ? 8 : 0;
     std::memcpy(input.data() + HEADER, bytes.data(), pfi::HEADER_SIZE);
     std::memcpy(input.data() + MASTER, bytes.data() + area, pfi::SECTOR_SIZE);
     const std::uint8_t* sectors = bytes.data() + area + pfi::SECTOR_SIZE;
