@@ -86,17 +86,3 @@ extern "C" int setvbuf(FILE* stream, char* buf, int mode, size_t size)
     }
     return s_next != nullptr ? s_next(stream, buf, mode, size) : -1;
 }
-
-// The reader takes only regular files for logs and asks the stream's
-// descriptor. A memory stream has none: it answers with that of an empty
-// regular file in memory, which is what the stream stands for.
-extern "C" int fileno(FILE* stream)
-{
-    using FileNo = int (*)(FILE*);
-    static const FileNo s_next = next<FileNo>("fileno");
-    if (stream != nullptr && stream == g_stream) {
-        static const int s_regular = memfd_create("fuzz-log", MFD_CLOEXEC);
-        return s_regular;
-    }
-    return s_next != nullptr ? s_next(stream) : -1;
-}
