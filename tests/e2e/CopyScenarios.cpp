@@ -6,23 +6,12 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Flash.h"
+#include "tests/e2e/Program.h"
 #include "tests/e2e/Scratch.h"
 
 using namespace e2e;
 
 namespace {
-
-enum Control {
-    kFolder = 1000,
-    kList = 1002,
-    kSelectAll = 1004,
-    kZipCopy = 1007,
-    kZipName = 1008,
-    kClose = 57665,
-};
-
-const DWORD kStartMs = 30000;
-const DWORD kCommandMs = 120000;
 
 std::string logLine(const std::string& title)
 {
@@ -34,30 +23,24 @@ protected:
     void SetUp() override
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ScratchInstall s;
         std::string error;
-        ASSERT_TRUE(
-            installScratch(std::string("copy-") + info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &s, &error))
+        ASSERT_TRUE(installScratch(std::string("copy-") + info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY,
+                                   &m_scratch, &error))
             << error;
-        m_root = s.root;
-        m_app = s.app;
-        m_tmp = s.tmp;
-        m_exe = s.exe;
-        m_image = s.image;
-        m_ini = s.ini;
     }
 
     void TearDown() override { m_program.kill(); }
 
     void writeSettings(const std::string& folder)
     {
-        ASSERT_TRUE(writeFile(m_ini, "[default]\r\nfolder=" + folder + "\r\nzfname=2chlog\r\ncount=0\r\n"));
+        ASSERT_TRUE(
+            writeFile(m_scratch.ini, "[default]\r\nfolder=" + folder + "\r\nzfname=2chlog\r\ncount=0\r\n"));
     }
 
     std::string setting(const char* key) const
     {
         char buf[1024] = {0};
-        GetPrivateProfileStringA("default", key, "<missing>", buf, sizeof buf, m_ini.c_str());
+        GetPrivateProfileStringA("default", key, "<missing>", buf, sizeof buf, m_scratch.ini.c_str());
         return buf;
     }
 
@@ -66,8 +49,9 @@ protected:
     MainWindow startListing(int rows)
     {
         std::string error;
-        EXPECT_TRUE(
-            m_program.start(m_exe, m_app, {{"TMP", m_tmp}, {"TEMP", m_tmp}, {"PIECEIF_IMAGE", ""}}, &error))
+        EXPECT_TRUE(m_program.start(m_scratch.exe, m_scratch.app,
+                                    {{"TMP", m_scratch.tmp}, {"TEMP", m_scratch.tmp}, {"PIECEIF_IMAGE", ""}},
+                                    &error))
             << error;
         HWND dlg = nullptr;
         waitFor(kStartMs, [&] {
@@ -127,7 +111,7 @@ protected:
         EXPECT_TRUE(m_program.waitExit(20000)) << "the program did not end after Close";
     }
 
-    std::string m_root, m_app, m_tmp, m_exe, m_image, m_ini;
+    ScratchInstall m_scratch;
     Process m_program;
 };
 
@@ -135,7 +119,7 @@ protected:
 // each click sends one 8.3 ".zip" name, the same again on a second click.
 TEST_F(CopyE2E, ArchiveNamesWithADotOrAColonReachTheHandheld)
 {
-    const std::string logs = joinPath(m_root, "logs");
+    const std::string logs = joinPath(m_scratch.root, "logs");
     ASSERT_TRUE(makeFolders(logs));
     ASSERT_TRUE(writeFile(joinPath(logs, "1000000001.dat"), logLine(fromWide(L"名前の試験"))));
     ASSERT_NO_FATAL_FAILURE(writeSettings(logs));
@@ -160,16 +144,16 @@ TEST_F(CopyE2E, ArchiveNamesWithADotOrAColonReachTheHandheld)
         }
         FlashImage img;
         std::string error;
-        ASSERT_TRUE(readFlashImage(m_image, &img, &error)) << error;
+        ASSERT_TRUE(readFlashImage(m_scratch.image, &img, &error)) << error;
         const std::string name = std::string(c.shown) + ".zip";
         EXPECT_TRUE(img.find(name) != nullptr)
             << "expected " << name << " on the handheld, found " << img.names();
     }
     FlashImage img;
     std::string error;
-    ASSERT_TRUE(readFlashImage(m_image, &img, &error)) << error;
+    ASSERT_TRUE(readFlashImage(m_scratch.image, &img, &error)) << error;
     EXPECT_EQ(img.files.size(), 2u) << img.names();
-    EXPECT_TRUE(listFolder(m_tmp).empty());
+    EXPECT_TRUE(listFolder(m_scratch.tmp).empty());
     close(w);
     EXPECT_EQ(setting("zfname"), "1_abc");
 }
@@ -181,7 +165,7 @@ TEST_F(CopyE2E, RememberedFolderEndingInHyouIsShownListedAndSaved)
     // Joined by hand: a path helper that looks at the last byte would take
     // the folder's name for one that ends in a separator.
     // and removed by hand for the same reason.
-    const std::string logs = m_root + "\\" + fromWide(L"ログ表");
+    const std::string logs = m_scratch.root + "\\" + fromWide(L"ログ表");
     const std::vector<std::string> files = {logs + "\\1000000001.dat", logs + "\\1000000002.dat"};
     struct Remove {
         const std::string& folder;

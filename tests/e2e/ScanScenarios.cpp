@@ -10,20 +10,15 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Flash.h"
+#include "tests/e2e/Program.h"
 #include "tests/e2e/Scratch.h"
 
 using namespace e2e;
 
 namespace {
 
-const char kTitle[] = "ミレロ";
 const char kEscQuestion[] = "[Esc]キーが押されました。\n検索を中断しますか？";
 const char kSearching[] = "を検索中...";
-
-const int kList = 1002;
-
-const DWORD kStartMs = 30000;
-const DWORD kCommandMs = 120000;
 
 std::string logLine(const std::string& title)
 {
@@ -43,19 +38,14 @@ protected:
     void SetUp() override
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ScratchInstall s;
         std::string error;
-        ASSERT_TRUE(
-            installScratch(std::string("scan-") + info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &s, &error))
+        ASSERT_TRUE(installScratch(std::string("scan-") + info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY,
+                                   &m_scratch, &error))
             << error;
-        m_root = s.root;
-        m_app = s.app;
-        m_tmp = s.tmp;
-        m_exe = s.exe;
-        m_logs = joinPath(m_root, "logs");
+        m_logs = joinPath(m_scratch.root, "logs");
         ASSERT_TRUE(makeFolders(m_logs)) << "cannot make " << m_logs;
         const std::string ini = "[default]\r\nfolder=" + m_logs + "\r\nzfname=2chlog\r\ncount=0\r\n";
-        ASSERT_TRUE(writeFile(s.ini, ini));
+        ASSERT_TRUE(writeFile(m_scratch.ini, ini));
     }
 
     void TearDown() override
@@ -86,7 +76,8 @@ protected:
     {
         std::string error;
         const bool started =
-            m_process.start(m_exe, m_app, {{"TMP", m_tmp}, {"TEMP", m_tmp}, {"PIECEIF_IMAGE", ""}}, &error);
+            m_process.start(m_scratch.exe, m_scratch.app,
+                            {{"TMP", m_scratch.tmp}, {"TEMP", m_scratch.tmp}, {"PIECEIF_IMAGE", ""}}, &error);
         EXPECT_TRUE(started) << error;
         if (!started) {
             return MainWindow();
@@ -106,7 +97,8 @@ protected:
         EXPECT_TRUE(m_process.waitExit(20000)) << "the program did not end after Close; " << w.describe();
     }
 
-    std::string m_root, m_app, m_tmp, m_logs, m_exe;
+    ScratchInstall m_scratch;
+    std::string m_logs;
     std::vector<std::string> m_literal;
     Process m_process;
 };

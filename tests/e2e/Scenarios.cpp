@@ -14,6 +14,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Flash.h"
+#include "tests/e2e/Program.h"
 #include "tests/e2e/Scratch.h"
 
 using namespace e2e;
@@ -21,28 +22,11 @@ using namespace e2e;
 namespace {
 
 // The program's own texts.
-const char kTitle[] = "ミレロ";
 const char kBoxCaption[] = "mirero";
 const char kAlreadyRunning[] = "『ミレロ』は既に起動しています。";
 const char kDeviceFull[] = "容量が一杯でファイルを書き込めません。";
 const char kEscDuringPacking[] = "[Esc]キーが押されました。\n圧縮を中断しますか？";
 const char kPackingTitle[] = "を圧縮中...";
-
-enum Control {
-    kFolder = 1000,
-    kBrowse = 1001,
-    kList = 1002,
-    kRefresh = 1003,
-    kSelectAll = 1004,
-    kDeselectAll = 1005,
-    kCopy = 1006,
-    kZipCopy = 1007,
-    kZipName = 1008,
-    kClose = 57665,
-};
-
-const DWORD kStartMs = 30000;
-const DWORD kCommandMs = 120000;
 
 // Shift-JIS bytes of a text written here in UTF-16.
 std::string sjis(const std::wstring& text)
@@ -103,18 +87,12 @@ protected:
     void SetUp() override
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ScratchInstall s;
         std::string error;
-        ASSERT_TRUE(installScratch(info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &s, &error)) << error;
-        m_root = s.root;
-        m_app = s.app;
-        m_tmp = s.tmp;
-        m_exe = s.exe;
-        m_image = s.image;
-        m_ini = s.ini;
-        m_logs = joinPath(m_root, "logs");
+        ASSERT_TRUE(installScratch(info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &m_scratch, &error))
+            << error;
+        m_logs = joinPath(m_scratch.root, "logs");
         ASSERT_TRUE(makeFolders(m_logs)) << "cannot make " << m_logs;
-        m_trace = joinPath(m_root, "calls.txt");
+        m_trace = joinPath(m_scratch.root, "calls.txt");
     }
 
     void TearDown() override
@@ -151,13 +129,13 @@ protected:
             ini += "select" + std::to_string(i) + "=" + selected[i] + "\r\n";
         }
         ini += "count=" + std::to_string(selected.size()) + "\r\n";
-        ASSERT_TRUE(writeFile(m_ini, ini));
+        ASSERT_TRUE(writeFile(m_scratch.ini, ini));
     }
 
     std::string setting(const char* key) const
     {
         char buf[1024] = {0};
-        GetPrivateProfileStringA("default", key, "<missing>", buf, sizeof buf, m_ini.c_str());
+        GetPrivateProfileStringA("default", key, "<missing>", buf, sizeof buf, m_scratch.ini.c_str());
         return buf;
     }
 
@@ -165,10 +143,12 @@ protected:
     MainWindow start(Process& p)
     {
         std::string error;
-        bool started = p.start(
-            m_exe, m_app,
-            {{"TMP", m_tmp}, {"TEMP", m_tmp}, {"PIECEIF_IMAGE", ""}, {"PIECEIF_TRACE", windowsPath(m_trace)}},
-            &error);
+        bool started = p.start(m_scratch.exe, m_scratch.app,
+                               {{"TMP", m_scratch.tmp},
+                                {"TEMP", m_scratch.tmp},
+                                {"PIECEIF_IMAGE", ""},
+                                {"PIECEIF_TRACE", windowsPath(m_trace)}},
+                               &error);
         EXPECT_TRUE(started) << error;
         if (!started) {
             return MainWindow();
@@ -259,7 +239,7 @@ protected:
     {
         FlashImage img;
         std::string error;
-        EXPECT_TRUE(readFlashImage(m_image, &img, &error)) << error;
+        EXPECT_TRUE(readFlashImage(m_scratch.image, &img, &error)) << error;
         return img;
     }
 
@@ -290,7 +270,8 @@ protected:
         return t;
     }
 
-    std::string m_root, m_app, m_tmp, m_logs, m_exe, m_image, m_ini, m_trace;
+    ScratchInstall m_scratch;
+    std::string m_logs, m_trace;
     std::map<std::string, std::string> m_contents; // file -> bytes
     std::map<std::string, LogSpec> m_byTitle;
     Process m_first, m_second;
@@ -352,7 +333,7 @@ TEST_F(E2E, FirstStartWithoutSettings)
         ASSERT_FALSE(fileExists(folder))
             << folder << " exists in this Wine prefix; the scenario needs a prefix without it";
     }
-    ASSERT_FALSE(fileExists(m_ini));
+    ASSERT_FALSE(fileExists(m_scratch.ini));
 
     MainWindow w = start(m_first);
     ASSERT_TRUE(w.exists());
@@ -375,7 +356,7 @@ TEST_F(E2E, FirstStartWithoutSettings)
     EXPECT_FALSE(waitMessageBox(m_first.pid(), nullptr, 0, &box)) << box.describe();
 
     close(w, m_first);
-    ASSERT_TRUE(fileExists(m_ini)) << "no settings file was written";
+    ASSERT_TRUE(fileExists(m_scratch.ini)) << "no settings file was written";
     EXPECT_EQ(setting("folder"), "");
     EXPECT_EQ(setting("zfname"), "2chlog");
     EXPECT_EQ(setting("count"), "0");
@@ -460,7 +441,7 @@ TEST_F(E2E, CompressedCopyOfTwoLogs)
     ASSERT_EQ(img.files.size(), 1u) << "expected 2chlog.zip alone on the handheld, found " << img.names();
     const FlashFile* zip = img.find("2chlog.zip");
     ASSERT_TRUE(zip) << "expected 2chlog.zip on the handheld, found " << img.names();
-    std::string zipPath = joinPath(m_root, "2chlog.zip");
+    std::string zipPath = joinPath(m_scratch.root, "2chlog.zip");
     ASSERT_TRUE(writeFile(zipPath, zip->data));
     std::map<std::string, std::string> entries;
     std::string error;
@@ -474,15 +455,16 @@ TEST_F(E2E, CompressedCopyOfTwoLogs)
         EXPECT_TRUE(m_contents.count(e.first) && m_contents[e.first] == e.second)
             << "entry " << quoted(e.first) << " (" << e.second.size() << " bytes) is not the log";
     }
-    EXPECT_TRUE(listFolder(m_tmp).empty()) << "left in the temporary folder: " << join(listFolder(m_tmp));
+    EXPECT_TRUE(listFolder(m_scratch.tmp).empty())
+        << "left in the temporary folder: " << join(listFolder(m_scratch.tmp));
 
     // One connection, one write of the working file, one disconnection.
     std::string calls = trace();
     EXPECT_EQ(calls.find("ismInit 0\nismPFFSWrite 2chlog.zip "), 0u) << calls;
     EXPECT_NE(calls.find("\nismExit"), std::string::npos) << calls;
     // The working file was made in the temporary folder given to the program.
-    EXPECT_NE(calls.find("ismPFFSWrite 2chlog.zip " + m_tmp + "\\"), std::string::npos)
-        << "expected the archive to come from " << m_tmp << ": " << calls;
+    EXPECT_NE(calls.find("ismPFFSWrite 2chlog.zip " + m_scratch.tmp + "\\"), std::string::npos)
+        << "expected the archive to come from " << m_scratch.tmp << ": " << calls;
 
     close(w, m_first);
     EXPECT_EQ(setting("zfname"), "2chlog");
@@ -586,7 +568,8 @@ TEST_F(E2E, EscDuringLongCompressedCopy)
 
     FlashImage img = readImage();
     EXPECT_TRUE(img.files.empty()) << "expected nothing on the handheld, found " << img.names();
-    EXPECT_TRUE(listFolder(m_tmp).empty()) << "left in the temporary folder: " << join(listFolder(m_tmp));
+    EXPECT_TRUE(listFolder(m_scratch.tmp).empty())
+        << "left in the temporary folder: " << join(listFolder(m_scratch.tmp));
     std::string calls = trace();
     EXPECT_EQ(calls.find("ismInit"), std::string::npos) << "no connection was expected: " << calls;
     EXPECT_EQ(calls, "ismExit 0\n") << calls;
@@ -604,7 +587,7 @@ TEST_F(E2E, FullDevice)
     FlashImage blank = readImage();
     const int spare = 2;
     std::string filler(static_cast<size_t>(blank.fileSectors - spare) * kFlashSector, 'f');
-    ASSERT_TRUE(writeFlashImage(m_image, {{"filler.bin", filler}}, &error)) << error;
+    ASSERT_TRUE(writeFlashImage(m_scratch.image, {{"filler.bin", filler}}, &error)) << error;
 
     std::vector<LogSpec> logs = {
         {"3000000001.dat", sjis(L"満杯一"), "30000000.dat", 3000},
@@ -662,7 +645,9 @@ TEST_F(E2E, SecondStartWhileRunning)
     std::string before = w.describe();
 
     std::string error;
-    ASSERT_TRUE(m_second.start(m_exe, m_app, {{"TMP", m_tmp}, {"TEMP", m_tmp}}, &error)) << error;
+    ASSERT_TRUE(m_second.start(m_scratch.exe, m_scratch.app,
+                               {{"TMP", m_scratch.tmp}, {"TEMP", m_scratch.tmp}}, &error))
+        << error;
     MessageBoxView box;
     ASSERT_TRUE(waitMessageBox(m_second.pid(), nullptr, kStartMs, &box))
         << "expected a warning from the second copy; its windows: " << dialogsOf(m_second.pid());
