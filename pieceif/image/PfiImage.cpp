@@ -5,15 +5,6 @@
 
 namespace pfi {
 
-namespace {
-
-const char kMasterSignature[] = "PFFS Master Block";
-const std::uint32_t kSignatureBase = 0x50464900;  // "PFI" and a digit
-const std::uint32_t kSignature = 0x50464931;      // "PFI1"
-
-// The largest flash we take: the sector links reach no further anyway.
-const std::uint32_t kMaxFlash = 16u * 1024 * 1024;
-
 std::uint16_t get16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -37,6 +28,15 @@ void put32(std::uint8_t* p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
+
+namespace {
+
+const char kMasterSignature[] = "PFFS Master Block";
+const std::uint32_t kSignatureBase = 0x50464900;  // "PFI" and a digit
+const std::uint32_t kSignature = 0x50464931;      // "PFI1"
+
+// The largest flash we take: the sector links reach no further anyway.
+const std::uint32_t kMaxFlash = 16u * 1024 * 1024;
 
 bool nameChar(char c)
 {

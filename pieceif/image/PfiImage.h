@@ -19,6 +19,12 @@
 
 namespace pfi {
 
+// The image's numbers are little-endian: one of 16 or 32 bits at `p`.
+std::uint16_t get16(const std::uint8_t* p);
+std::uint32_t get32(const std::uint8_t* p);
+void put16(std::uint8_t* p, std::uint16_t v);
+void put32(std::uint8_t* p, std::uint32_t v);
+
 enum Result {
     OK = 0,
     ERR_FAILED = 1000,    // any failure without a number of its own

@@ -10,24 +10,9 @@ namespace pfifuzz {
 
 namespace {
 
-std::uint32_t get32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void put16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
+using pfi::get32;
+using pfi::put16;
+using pfi::put32;
 
 // The blank file system of the 512 KiB flash on SMALL_SECTORS sectors at
 // the flash's start.
@@ -56,7 +41,8 @@ pfi::Image smallBlank()
 }
 
 // Copies what the input holds of [from, from + length) over `dst`.
-void overlay(std::uint8_t* dst, const std::uint8_t* data, std::size_t size, std::size_t from, std::size_t length)
+void overlay(std::uint8_t* dst, const std::uint8_t* data, std::size_t size, std::size_t from,
+             std::size_t length)
 {
     if (from < size) {
         std::memcpy(dst, data + from, std::min(length, size - from));
@@ -154,7 +140,8 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
     const std::size_t room = out->size() - static_cast<std::size_t>(area);
     std::memcpy(out->data() + area, master, std::min<std::size_t>(sizeof master, room));
     if (size > SECTORS && room > sizeof master) {
-        std::memcpy(out->data() + area + sizeof master, data + SECTORS, std::min(size - SECTORS, room - sizeof master));
+        std::memcpy(out->data() + area + sizeof master, data + SECTORS,
+                    std::min(size - SECTORS, room - sizeof master));
     }
 }
 

@@ -19,23 +19,13 @@
 
 namespace {
 
+using pfi::put16;
+using pfi::put32;
+
 using Input = std::vector<std::uint8_t>;
 
 std::string g_dir;
 bool g_real = false;
-
-void put16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
 
 // The write and delete that the target tries on the image.
 void choose(Input* in, std::uint16_t size, const char* name, std::uint8_t which, std::uint8_t del)
@@ -135,7 +125,7 @@ int main(int argc, char** argv)
     add(&files, "z_9.bin", 1);
     files.deleteFile("gone");
     in = pfifuzz::describe(files, pfifuzz::REAL_512K, 4 * pfi::SECTOR_SIZE);
-    choose(&in, 100, "", 1, 1);  // replace the first file, delete the second
+    choose(&in, 100, "", 1, 1); // replace the first file, delete the second
     save("files", in);
 
     // No free sector left (below, on a small flash).
