@@ -61,7 +61,7 @@ double closeOnce(const std::string& exe, const std::string& folder, bool selectA
     // The listing runs by itself; its questions are answered Yes.
     const bool listed = waitFor(600000, [&] {
         MessageBoxView box;
-        if (waitMessageBox(p.pid(), hwnd, 0, &box)) {
+        if (waitMessageBox(p.pid(), nullptr, 0, &box)) {
             answer(box, box.hasButton(IDYES) ? IDYES : IDOK);
             return false;
         }
