@@ -14,7 +14,10 @@
 #                  (default "parse_message=1 line_index=2 device_name=1
 #                  pfi_image=2", 6 cores in all); a bare N gives every
 #                  target N. With the default, FUZZ_SECONDS=2400 takes
-#                  every target past 10 million executions.
+#                  parse_message, line_index and device_name past 10
+#                  million executions and pfi_image to about 9 million;
+#                  pfi_image alone with 8 processes passes 10 million in
+#                  about 10 minutes.
 #
 # Targets: parse_message, line_index, device_name, pfi_image. The default
 # build folder is $MIRERO_BUILD/fuzz (default build/fuzz). The committed seeds in
