@@ -155,6 +155,20 @@ bool inspect(const char* path, pfi::Image* img, std::vector<pfi::Fault>* faults)
     return true;
 }
 
+// The one image that `command` (list, check) reports on, read as far as it
+// can be read. -1 when it was read; else the exit status, the reason shown:
+// 2 for wrong usage, 1 when not even the image's directory can be found.
+int readReportedImage(const char* command, int argc, char** argv, const char** path, pfi::Image* img,
+                      std::vector<pfi::Fault>* faults)
+{
+    Args a = parseArgs(command, argc, argv, {});
+    if (!operandCount(a, 1, 1, (std::string(command) + " takes one image").c_str())) {
+        return usageError(a.wrong);
+    }
+    *path = a.operands[0];
+    return inspect(*path, img, faults) ? -1 : 1;
+}
+
 bool exists(const char* path)
 {
     std::FILE* f = std::fopen(path, "rb");
@@ -207,15 +221,12 @@ int cmdCreate(int argc, char** argv)
 
 int cmdList(int argc, char** argv)
 {
-    Args a = parseArgs("list", argc, argv, {});
-    if (!operandCount(a, 1, 1, "list takes one image")) {
-        return usageError(a.wrong);
-    }
-    const char* path = a.operands[0];
+    const char* path = nullptr;
     pfi::Image img;
     std::vector<pfi::Fault> faults;
-    if (!inspect(path, &img, &faults)) {
-        return 1;
+    const int status = readReportedImage("list", argc, argv, &path, &img, &faults);
+    if (status >= 0) {
+        return status;
     }
     for (const pfi::FileInfo& f : img.list()) {
         bool faulty = false;
@@ -241,15 +252,12 @@ int cmdList(int argc, char** argv)
 
 int cmdCheck(int argc, char** argv)
 {
-    Args a = parseArgs("check", argc, argv, {});
-    if (!operandCount(a, 1, 1, "check takes one image")) {
-        return usageError(a.wrong);
-    }
-    const char* path = a.operands[0];
+    const char* path = nullptr;
     pfi::Image img;
     std::vector<pfi::Fault> faults;
-    if (!inspect(path, &img, &faults)) {
-        return 1;
+    const int status = readReportedImage("check", argc, argv, &path, &img, &faults);
+    if (status >= 0) {
+        return status;
     }
     if (!faults.empty()) {
         for (const pfi::Fault& fault : faults) {
