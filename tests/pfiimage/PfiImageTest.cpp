@@ -193,14 +193,40 @@ TEST(PfiImage, FillsUpToTheLastSectorAndNoFurther)
     const Bytes one = pattern(1, 7);
     EXPECT_EQ(img.writeFile("c", one.data(), 1), pfi::ERR_NO_SPACE);
     EXPECT_EQ(img.bytes(), full);
-    // A file can be replaced by a shorter one only where the new data
-    // fits beside the old: the old sectors are given up afterwards.
-    EXPECT_EQ(img.writeFile("b", one.data(), 1), pfi::ERR_NO_SPACE);
-    EXPECT_EQ(img.bytes(), full);
-    ASSERT_TRUE(img.deleteFile("a"));
-    EXPECT_EQ(img.freeSectors(), 86);
-    writeOk(img, "b", one);
-    EXPECT_EQ(img.freeSectors(), 86);
+    // On the full flash a file's own sectors are room for its replacement:
+    // as large as it, or smaller, and not one sector more.
+    const struct {
+        const char* name;
+        std::size_t size;
+        int result;
+        int freeAfter;
+    } replacements[] = {
+        {"b", 4097, pfi::ERR_NO_SPACE, 0},
+        {"a", 86u * 4096 + 1, pfi::ERR_NO_SPACE, 0},
+        {"b", 1, pfi::OK, 0},
+        {"a", 86u * 4096, pfi::OK, 0},
+        {"a", 80u * 4096, pfi::OK, 6},
+        {"b", 7u * 4096, pfi::OK, 0},
+    };
+    for (const auto& r : replacements) {
+        const Bytes before = img.bytes();
+        const Bytes data = pattern(r.size, static_cast<unsigned>(r.size));
+        EXPECT_EQ(img.checkWrite(r.name, r.size), r.result) << r.name << " " << r.size;
+        ASSERT_EQ(img.writeFile(r.name, data.data(), data.size()), r.result) << r.name << " " << r.size;
+        EXPECT_EQ(img.freeSectors(), r.freeAfter) << r.name << " " << r.size;
+        if (r.result != pfi::OK) {
+            EXPECT_EQ(img.bytes(), before) << r.name << " " << r.size;
+            continue;
+        }
+        Bytes back;
+        ASSERT_TRUE(img.readFile(r.name, &back));
+        EXPECT_EQ(back, data) << r.name << " " << r.size;
+        ASSERT_EQ(img.list().size(), 2u);
+        pfi::Image parsed;
+        std::string why;
+        EXPECT_TRUE(pfi::Image::parse(img.bytes().data(), img.bytes().size(), &parsed, &why)) << why;
+    }
+    EXPECT_EQ(img.list()[0].name, "a") << "a replacement keeps its directory entry";
 }
 
 TEST(PfiImage, DirectoryHoldsNinetySixFiles)

@@ -352,6 +352,45 @@ TEST_F(PieceIf, FullDirectoryReachesTheUser)
     DeleteFileA(local.c_str());
 }
 
+// On a full handheld a file is replaced by one as large as its own room
+// (as pfitool's add replaces it), and by no larger one.
+TEST_F(PieceIf, ReplacementTakesTheRoomOfTheFileItReplaces)
+{
+    pfi::Image full = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes big = pattern(86 * 4096, 10);
+    const Bytes last = pattern(10, 11);
+    ASSERT_EQ(full.writeFile("big", big.data(), big.size()), pfi::OK);
+    ASSERT_EQ(full.writeFile("log.dat", last.data(), last.size()), pfi::OK);
+    ASSERT_EQ(full.freeSectors(), 0);
+    const std::string image = scratch(".pfi");
+    writeFile(image, full.bytes());
+    set("PIECEIF_IMAGE", image);
+    const std::string same = scratch("-same.dat");
+    const std::string larger = scratch("-larger.dat");
+    writeFile(same, pattern(4096, 12));
+    writeFile(larger, pattern(4097, 13));
+
+    Messages messages;
+    ASSERT_EQ(deviceConnect(), 0);
+    EXPECT_EQ(deviceWriteFile("log.dat", same.c_str()), 0);
+    EXPECT_TRUE(messages.take().empty());
+    const Bytes after = readFile(image);
+    EXPECT_EQ(deviceWriteFile("log.dat", larger.c_str()), -1);
+    EXPECT_EQ(messages.take(), shown(kNoSpace));
+    EXPECT_EQ(readFile(image), after);
+    ismExit();
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    Bytes back;
+    ASSERT_TRUE(img.readFile("log.dat", &back));
+    EXPECT_EQ(back, pattern(4096, 12));
+    ASSERT_TRUE(img.readFile("big", &back));
+    EXPECT_EQ(back, big);
+    for (const std::string* p : {&image, &same, &larger}) {
+        DeleteFileA(p->c_str());
+    }
+}
+
 // Any result at all, forced through the library's test aid: 0 says
 // nothing, three have their own message, every other one the general one.
 TEST_F(PieceIf, EveryResultHasItsMessage)
