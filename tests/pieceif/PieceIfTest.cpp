@@ -917,6 +917,54 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
     DeleteFileA(local.c_str());
 }
 
+// The settings arrive whole with Japanese characters in them (the image's
+// path and the trace's); a value that the ANSI code page cannot express
+// names no file at all, rather than the look-alike its nearest characters
+// would name.
+TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
+{
+    const std::string dir = scratch("-画像");
+    const std::string traces = dir + "\\記録";
+    ASSERT_TRUE(freshFolder(dir));
+    ASSERT_TRUE(CreateDirectoryA(traces.c_str(), nullptr));
+    const std::string image = dir + "\\hand.pfi";
+    const std::string trace = traces + "\\calls.txt";
+    writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
+    const std::string local = dir + "\\スレ.dat";
+    writeFile(local, pattern(100, 35));
+
+    Messages messages;
+    set("PIECEIF_IMAGE", image);
+    set("PIECEIF_TRACE", trace);
+    ASSERT_EQ(deviceConnect(), 0);
+    EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
+    ismExit();
+    EXPECT_TRUE(messages.take().empty());
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    EXPECT_TRUE(img.find("log.dat"));
+    const std::vector<std::string> expected = {"ismInit 0", "ismPFFSWrite log.dat " + local + " 0", "ismExit 0"};
+    EXPECT_EQ(lines(trace), expected);
+
+    // "café": no é in code page 932; "cafe" is a real image and trace folder.
+    const std::string cafe = scratch("-cafe");
+    ASSERT_TRUE(freshFolder(cafe));
+    writeFile(cafe + "\\hand.pfi", pfi::Image::blank(pfi::FLASH_512K).bytes());
+    std::wstring accented(cafe.size() + 1, L'\0');
+    accented.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, cafe.c_str(), -1, &accented[0], static_cast<int>(accented.size())) - 1));
+    accented.back() = L'\u00e9';
+    SetEnvironmentVariableW(L"PIECEIF_IMAGE", (accented + L"\\hand.pfi").c_str());
+    SetEnvironmentVariableW(L"PIECEIF_TRACE", (accented + L"\\calls.txt").c_str());
+    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(messages.take(), shown(kNoConnection));
+    EXPECT_FALSE(exists(cafe + "\\calls.txt"));
+
+    ismExit();
+    EXPECT_TRUE(removeFolder(dir));
+    EXPECT_TRUE(removeFolder(cafe));
+}
+
 // The library is an ordinary import: a program that uses it does not start
 // where it is missing.
 TEST_F(PieceIf, ProgramStartsOnlyBesideTheLibrary)
