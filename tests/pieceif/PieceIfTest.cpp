@@ -83,6 +83,29 @@ std::string makeImage(const char* suffix, pfi::FlashSize size = pfi::FLASH_512K)
     return path;
 }
 
+// A text of the ANSI code page in UTF-8, as the test log shows it.
+std::string utf8(const char* text)
+{
+    std::wstring wide(std::strlen(text) + 1, L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], static_cast<int>(wide.size()));
+    std::string out(4 * wide.size(), '\0');
+    const int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, &out[0], static_cast<int>(out.size()), nullptr,
+                                      nullptr);
+    out.resize(m > 0 ? static_cast<std::size_t>(m - 1) : 0);
+    return out;
+}
+
+// Outside a Messages, no test expects a message box: one that comes is a
+// failure at once, with its text, and is answered, so that no test waits
+// on a box that nobody answers.
+void failOnMessageBoxes()
+{
+    AfxSetMessageBoxHook([](const char* text, UINT) {
+        ADD_FAILURE() << "a message box came unexpected: " << utf8(text);
+        return IDOK;
+    });
+}
+
 // Records the message boxes shown while it lives; each is answered OK.
 class Messages {
 public:
@@ -93,7 +116,7 @@ public:
             return IDOK;
         });
     }
-    ~Messages() { AfxSetMessageBoxHook(nullptr); }
+    ~Messages() { failOnMessageBoxes(); }
 
     std::vector<std::pair<std::string, UINT>> take() { return std::exchange(m_shown, {}); }
 
@@ -161,11 +184,13 @@ protected:
     {
         clearSettings();
         ismExit();
+        failOnMessageBoxes();
     }
     void TearDown() override
     {
+        AfxSetMessageBoxHook(nullptr);
+        clearSettings();  // first: the closing call is no case's to trace
         ismExit();
-        clearSettings();
     }
     static void clearSettings()
     {
@@ -442,6 +467,7 @@ TEST_F(PieceIf, CallTraceShowsTheOrderOfCalls)
     {
         Messages messages;
         EXPECT_EQ(deviceConnect(), -1);
+        EXPECT_EQ(messages.take(), shown(kNoConnection));
     }
     ismExit();
 
