@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -41,17 +44,36 @@ std::string slurp(const std::string& path)
     return text;
 }
 
-// Runs pfitool with `args` (shell words) and collects what it wrote, each
-// stream apart, or both into one when `interleaved`.
-ToolRun tool(const std::string& args, bool interleaved = false)
+// Runs pfitool with the arguments `args`, without a shell (the build may
+// lie in a folder whose path holds spaces or anything else), and collects
+// what it wrote, each stream apart, or both into one when `interleaved`.
+ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
 {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string base = std::string("pfitool_") + info->name() + "-run";
-    const std::string run = std::string(PFITOOL_PATH) + " " + args;
     ToolRun r{-1, "", "", ""};
-    const std::string redirect = interleaved ? " >" + base + ".out 2>&1" : " >" + base + ".out 2>" + base + ".err";
-    const int status = std::system((run + redirect).c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (interleaved) {
+        posix_spawn_file_actions_adddup2(&streams, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&streams, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    std::vector<std::string> words = {PFITOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(&w[0]);
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, PFITOOL_PATH, &streams, nullptr, argv.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid) {
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&streams);
     if (interleaved) {
         r.output = slurp(base + ".out");
     } else {
@@ -97,35 +119,35 @@ TEST(PfiTool, CreateAddListExtractDelete)
     }
     writeAll(local, data);
 
-    EXPECT_EQ(tool("create " + img).code, 0);
+    EXPECT_EQ(tool({"create", img}).code, 0);
     EXPECT_EQ(readAll(img), pfi::Image::blank(pfi::FLASH_512K).bytes());
-    ToolRun r = tool("create " + img);
+    ToolRun r = tool({"create", img});
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(contains(r.output, "already exists")) << r.output;
-    EXPECT_EQ(tool("create --2mb --force " + img).code, 0);
+    EXPECT_EQ(tool({"create", "--2mb", "--force", img}).code, 0);
     EXPECT_EQ(readAll(img), pfi::Image::blank(pfi::FLASH_2M).bytes());
 
-    EXPECT_EQ(tool("add " + img + " " + local + " log.dat").code, 0);
-    r = tool("list " + img);
+    EXPECT_EQ(tool({"add", img, local, "log.dat"}).code, 0);
+    r = tool({"list", img});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(contains(r.output, "log.dat")) << r.output;
     EXPECT_TRUE(contains(r.output, " 9000\n")) << r.output;
     EXPECT_TRUE(contains(r.output, "free: 1916928 bytes in 468 of 471 sectors, 95 of 96")) << r.output;
 
-    EXPECT_EQ(tool("extract " + img + " log.dat " + out).code, 0);
+    EXPECT_EQ(tool({"extract", img, "log.dat", out}).code, 0);
     EXPECT_EQ(readAll(out), data);
-    EXPECT_NE(tool("extract " + img + " none " + out).code, 0);
+    EXPECT_NE(tool({"extract", img, "none", out}).code, 0);
 
-    r = tool("add " + img + " " + local + " Bad-Name");
+    r = tool({"add", img, local, "Bad-Name"});
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(contains(r.output, "1007")) << r.output;
-    r = tool("add " + img + " " + local);  // its own name is far too long
+    r = tool({"add", img, local});  // its own name is far too long
     EXPECT_NE(r.code, 0);
 
-    EXPECT_EQ(tool("delete " + img + " log.dat").code, 0);
+    EXPECT_EQ(tool({"delete", img, "log.dat"}).code, 0);
     EXPECT_EQ(readAll(img), pfi::Image::blank(pfi::FLASH_2M).bytes());
-    EXPECT_NE(tool("delete " + img + " log.dat").code, 0);
-    EXPECT_EQ(tool("check " + img).code, 0);
+    EXPECT_NE(tool({"delete", img, "log.dat"}).code, 0);
+    EXPECT_EQ(tool({"check", img}).code, 0);
 
     for (const std::string* p : {&img, &local, &out}) {
         std::remove(p->c_str());
@@ -141,12 +163,12 @@ TEST(PfiTool, DamagedImageIsReportedAndLeftAlone)
     writeAll(img, bad);
     writeAll(local, Bytes(10, 1));
     for (const char* cmd : {"check", "list"}) {
-        const ToolRun r = tool(std::string(cmd) + " " + img);
+        const ToolRun r = tool({cmd, img});
         EXPECT_NE(r.code, 0) << cmd;
         EXPECT_TRUE(contains(r.output, "truncated")) << r.output;
     }
-    EXPECT_NE(tool("add " + img + " " + local + " a").code, 0);
-    EXPECT_NE(tool("delete " + img + " a").code, 0);
+    EXPECT_NE(tool({"add", img, local, "a"}).code, 0);
+    EXPECT_NE(tool({"delete", img, "a"}).code, 0);
     EXPECT_EQ(readAll(img), bad);
     std::remove(img.c_str());
     std::remove(local.c_str());
@@ -157,46 +179,48 @@ TEST(PfiTool, DamagedImageIsReportedAndLeftAlone)
 TEST(PfiTool, WrongUsageSaysWhatAndShowsTheUsage)
 {
     const struct {
-        const char* args;
+        std::vector<std::string> args;
         const char* what;
     } cases[] = {
-        {"", "no command given"},
-        {"frobnicate x", "unknown command frobnicate"},
-        {"list", "list takes one image"},
-        {"list a b", "list takes one image"},
-        {"check", "check takes one image"},
-        {"extract a b", "extract takes an image, a name and an output file"},
-        {"extract a b c d", "extract takes an image, a name and an output file"},
-        {"create --3mb x", "create: unknown option --3mb"},
-        {"create", "create takes one image"},
-        {"add img", "add takes an image, a local file and optionally a name"},
-        {"add --device-name img local name", "add: give either a name or --device-name, not both"},
-        {"add --force img local", "add: unknown option --force"},
-        {"delete img", "delete takes an image and one or more names"},
-        {"list --all img", "list: unknown option --all"},
+        {{}, "no command given"},
+        {{"frobnicate", "x"}, "unknown command frobnicate"},
+        {{"list"}, "list takes one image"},
+        {{"list", "a", "b"}, "list takes one image"},
+        {{"check"}, "check takes one image"},
+        {{"extract", "a", "b"}, "extract takes an image, a name and an output file"},
+        {{"extract", "a", "b", "c", "d"}, "extract takes an image, a name and an output file"},
+        {{"create", "--3mb", "x"}, "create: unknown option --3mb"},
+        {{"create"}, "create takes one image"},
+        {{"add", "img"}, "add takes an image, a local file and optionally a name"},
+        {{"add", "--device-name", "img", "local", "name"}, "add: give either a name or --device-name, not both"},
+        {{"add", "--force", "img", "local"}, "add: unknown option --force"},
+        {{"delete", "img"}, "delete takes an image and one or more names"},
+        {{"list", "--all", "img"}, "list: unknown option --all"},
     };
     for (const auto& c : cases) {
+        const std::string shown = c.args.empty() ? "(none)" : c.args[0] + " ...";
         const ToolRun r = tool(c.args);
-        EXPECT_EQ(r.code, 2) << c.args;
-        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(r.code, 2) << shown;
+        EXPECT_EQ(r.out, "") << shown;
         const std::string first = std::string("pfitool: ") + c.what;
-        EXPECT_EQ(r.err.compare(0, first.size(), first), 0) << c.args << ":\n" << r.err;
-        EXPECT_TRUE(contains(r.err, "\nusage: pfitool create")) << c.args << ":\n" << r.err;
+        EXPECT_EQ(r.err.compare(0, first.size(), first), 0) << shown << ":\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "\nusage: pfitool create")) << shown << ":\n" << r.err;
     }
 }
 
 TEST(PfiTool, HelpAndVersion)
 {
-    for (const char* args : {"--help", "-h", "list --help", "add -h a b"}) {
+    const std::vector<std::string> asks[] = {{"--help"}, {"-h"}, {"list", "--help"}, {"add", "-h", "a", "b"}};
+    for (const auto& args : asks) {
         const ToolRun r = tool(args);
-        EXPECT_EQ(r.code, 0) << args;
-        EXPECT_EQ(r.out.compare(0, 21, "usage: pfitool create"), 0) << args << ":\n" << r.out;
+        EXPECT_EQ(r.code, 0) << args[0];
+        EXPECT_EQ(r.out.compare(0, 21, "usage: pfitool create"), 0) << args[0] << ":\n" << r.out;
         for (const char* command : {"list", "check", "extract", "add", "delete", "--version"}) {
-            EXPECT_TRUE(contains(r.out, command)) << args << ": " << command;
+            EXPECT_TRUE(contains(r.out, command)) << args[0] << ": " << command;
         }
-        EXPECT_EQ(r.err, "") << args;
+        EXPECT_EQ(r.err, "") << args[0];
     }
-    const ToolRun r = tool("--version");
+    const ToolRun r = tool({"--version"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out.compare(0, 8, "pfitool "), 0) << r.out;
     EXPECT_GT(r.out.size(), 9u);
@@ -232,29 +256,30 @@ TEST(PfiTool, ExtractToStandardOutputAndNeverOverAFile)
     const Bytes data = allBytes();  // every byte value, CR, LF and ^Z included
     makeImage(img, {{"log.dat", data}});
 
-    ToolRun r = tool("extract " + img + " log.dat -");
+    ToolRun r = tool({"extract", img, "log.dat", "-"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, std::string(data.begin(), data.end()));
     EXPECT_EQ(r.err, "");
-    r = tool("extract " + img + " none -");
+    r = tool({"extract", img, "none", "-"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(contains(r.err, "no file named none")) << r.err;
 
     const Bytes old = {'o', 'l', 'd'};
     writeAll(out, old);
-    r = tool("extract " + img + " log.dat " + out);
+    r = tool({"extract", img, "log.dat", out});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.err, out + ": already exists (use --force to replace it)")) << r.err;
     EXPECT_EQ(readAll(out), old);
-    for (const std::string& args : {"extract --force " + img + " log.dat " + out,
-                                   "extract " + img + " log.dat " + out + " --force"}) {
+    const std::vector<std::string> forced[] = {{"extract", "--force", img, "log.dat", out},
+                                               {"extract", img, "log.dat", out, "--force"}};
+    for (const auto& args : forced) {
         writeAll(out, old);
-        EXPECT_EQ(tool(args).code, 0) << args;
-        EXPECT_EQ(readAll(out), data) << args;
+        EXPECT_EQ(tool(args).code, 0) << args[1];
+        EXPECT_EQ(readAll(out), data) << args[1];
     }
     // After "--" nothing is an option.
-    EXPECT_EQ(tool("extract -- " + img + " log.dat -").out, std::string(data.begin(), data.end()));
+    EXPECT_EQ(tool({"extract", "--", img, "log.dat", "-"}).out, std::string(data.begin(), data.end()));
     for (const std::string* p : {&img, &out}) {
         std::remove(p->c_str());
     }
@@ -266,14 +291,14 @@ TEST(PfiTool, DeleteTakesSeveralNamesAllOrNone)
     makeImage(img, {{"a", Bytes(10, 1)}, {"b.dat", Bytes(5000, 2)}, {"c", Bytes(10, 3)}, {"d", Bytes(10, 4)}});
     const Bytes before = readAll(img);
 
-    ToolRun r = tool("delete " + img + " a missing c other");
+    ToolRun r = tool({"delete", img, "a", "missing", "c", "other"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.err, "no file named missing")) << r.err;
     EXPECT_TRUE(contains(r.err, "no file named other")) << r.err;
     EXPECT_TRUE(contains(r.err, "nothing deleted")) << r.err;
     EXPECT_EQ(readAll(img), before);
 
-    EXPECT_EQ(tool("delete " + img + " a b.dat a c").code, 0);
+    EXPECT_EQ(tool({"delete", img, "a", "b.dat", "a", "c"}).code, 0);
     pfi::Image left;
     ASSERT_TRUE(pfi::loadImage(img.c_str(), &left));
     ASSERT_EQ(left.list().size(), 1u);
@@ -303,7 +328,7 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
         makeImage(img, {});
         const std::string local = dir + "/" + c.local;
         writeAll(local, Bytes(100, 7));
-        ToolRun r = tool("add --device-name " + img + " " + local);
+        ToolRun r = tool({"add", "--device-name", img, local});
         EXPECT_EQ(r.code, 0) << c.local << ": " << r.err;
         pfi::Image back;
         ASSERT_TRUE(pfi::loadImage(img.c_str(), &back)) << c.local;
@@ -318,7 +343,7 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
     const std::string local = dir + "/Thread-Log.DAT";
     writeAll(local, Bytes(100, 7));
     const Bytes before = readAll(img);
-    const ToolRun r = tool("add " + img + " " + local);
+    const ToolRun r = tool({"add", img, local});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.err, "Thread-Log.DAT: the handheld refuses this name")) << r.err;
     EXPECT_TRUE(contains(r.err, "--device-name")) << r.err;
@@ -346,7 +371,7 @@ TEST(PfiTool, DamagedImageListsWhatCanBeRead)
     b.push_back(0);
     writeAll(img, b);
 
-    ToolRun r = tool("list " + img);
+    ToolRun r = tool({"list", img});
     EXPECT_NE(r.code, 0);
     EXPECT_EQ(r.out, "keep.dat         5000\n");
     const std::string faults[] = {
@@ -357,11 +382,11 @@ TEST(PfiTool, DamagedImageListsWhatCanBeRead)
     for (const std::string& f : faults) {
         EXPECT_TRUE(contains(r.err, "damaged: " + f)) << r.err;
     }
-    r = tool("list " + img, true);
+    r = tool({"list", img}, true);
     EXPECT_EQ(r.output.find("keep.dat"), 0u) << "the files come first:\n" << r.output;
     EXPECT_TRUE(contains(r.output, "damaged: ")) << r.output;
 
-    r = tool("check " + img);
+    r = tool({"check", img});
     EXPECT_EQ(r.code, 1);
     for (const std::string& f : faults) {
         EXPECT_TRUE(contains(r.out, img + ": " + f + "\n")) << r.out;
