@@ -194,6 +194,22 @@ bool removeLeftover(const std::wstring& tmp)
     return plain;
 }
 
+// The identity of an existing disk file, through whatever links lead to it.
+bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info)
+{
+    std::wstring wide;
+    if (!widen(path, &wide)) {
+        return false;
+    }
+    HANDLE h = openToLook(wide, 0, false);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, info);
+    CloseHandle(h);
+    return ok;
+}
+
 #else
 
 bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
@@ -311,6 +327,14 @@ bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool
     return true;
 }
 
+bool sameFile(const char* a, const char* b)
+{
+    BY_HANDLE_FILE_INFORMATION x;
+    BY_HANDLE_FILE_INFORMATION y;
+    return identify(a, &x) && identify(b, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
 #else
 
 std::int64_t fileSize(const char* path)
@@ -411,6 +435,13 @@ bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool
         return false;
     }
     return true;
+}
+
+bool sameFile(const char* a, const char* b)
+{
+    struct stat x;
+    struct stat y;
+    return ::stat(a, &x) == 0 && ::stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 #endif

@@ -47,4 +47,8 @@ inline bool saveImage(const char* path, const Image& img)
 // `replace`) or the file cannot be written.
 bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace);
 
+// True when `a` and `b` both exist and are one and the same file, whatever
+// names lead to it (links, a second name of the same file).
+bool sameFile(const char* a, const char* b);
+
 } // namespace pfi

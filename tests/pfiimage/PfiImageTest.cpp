@@ -459,6 +459,29 @@ TEST(PfiFile, SaveThroughALinkReplacesTheFileItNames)
     ASSERT_EQ(rmdir(dir.c_str()), 0) << "something was left";
 }
 
+// One file, whatever names lead to it.
+TEST(PfiFile, SameFileSeesThroughLinks)
+{
+    const std::string a = scratch("-a");
+    const std::string b = scratch("-b");
+    const std::string soft = scratch("-soft");
+    const std::string hard = scratch("-hard");
+    ASSERT_TRUE(pfi::writeNewFile(a.c_str(), Bytes(10, 1), true));
+    ASSERT_TRUE(pfi::writeNewFile(b.c_str(), Bytes(10, 1), true));
+    ASSERT_EQ(symlink(a.c_str(), soft.c_str()), 0);
+    ASSERT_EQ(link(a.c_str(), hard.c_str()), 0);
+    EXPECT_TRUE(pfi::sameFile(a.c_str(), a.c_str()));
+    EXPECT_TRUE(pfi::sameFile(a.c_str(), soft.c_str()));
+    EXPECT_TRUE(pfi::sameFile(hard.c_str(), soft.c_str()));
+    EXPECT_TRUE(pfi::sameFile(a.c_str(), ("./" + a).c_str()));
+    EXPECT_FALSE(pfi::sameFile(a.c_str(), b.c_str())) << "equal bytes, two files";
+    EXPECT_FALSE(pfi::sameFile(a.c_str(), "no-such-file"));
+    EXPECT_FALSE(pfi::sameFile("no-such-file", "no-such-file"));
+    for (const std::string* p : {&a, &b, &soft, &hard}) {
+        unlink(p->c_str());
+    }
+}
+
 #endif
 
 #ifdef _WIN32

@@ -285,6 +285,37 @@ TEST(PfiTool, ExtractToStandardOutputAndNeverOverAFile)
     }
 }
 
+// The output is never the image itself, whatever name leads to it (the
+// image's own, another spelling, a symbolic link, a second name), with
+// --force or without: nothing is written, and the image stays whole.
+TEST(PfiTool, ExtractNeverWritesOverTheImage)
+{
+    const std::string img = scratch(".pfi");
+    makeImage(img, {{"log.dat", allBytes()}});
+    const Bytes before = readAll(img);
+    const std::string soft = scratch("-soft.pfi");
+    const std::string hard = scratch("-hard.pfi");
+    ASSERT_EQ(symlink(img.c_str(), soft.c_str()), 0);
+    ASSERT_EQ(link(img.c_str(), hard.c_str()), 0);
+    for (const std::string& out : {img, "./" + img, soft, hard}) {
+        for (const bool force : {false, true}) {
+            std::vector<std::string> args = {"extract", img, "log.dat", out};
+            if (force) {
+                args.push_back("--force");
+            }
+            const ToolRun r = tool(args);
+            EXPECT_EQ(r.code, 1) << out << " " << force;
+            EXPECT_EQ(r.err, "pfitool: " + out + ": is the image itself; nothing written\n") << out << " " << force;
+            EXPECT_EQ(readAll(img), before) << out << " " << force;
+        }
+    }
+    // Through the link, the image can still be read.
+    EXPECT_EQ(tool({"extract", soft, "log.dat", "-"}).code, 0);
+    for (const std::string* p : {&img, &soft, &hard}) {
+        std::remove(p->c_str());
+    }
+}
+
 TEST(PfiTool, DeleteTakesSeveralNamesAllOrNone)
 {
     const std::string img = scratch(".pfi");

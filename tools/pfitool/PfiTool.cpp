@@ -293,6 +293,9 @@ int cmdExtract(int argc, char** argv)
     if (!img.readFile(name, &data)) {
         return error(std::string(path) + ": no file named " + name);
     }
+    if (pfi::sameFile(out, path)) {
+        return error(std::string(out) + ": is the image itself; nothing written");
+    }
     if (std::strcmp(out, "-") == 0) {
 #ifdef _WIN32
         _setmode(_fileno(stdout), _O_BINARY);
