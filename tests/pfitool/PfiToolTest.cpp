@@ -385,7 +385,8 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
 }
 
 // A damaged image: list shows the files that can still be read, then the
-// damage, and fails; check names every fault and fails.
+// damage, and fails; check names every fault and fails; both report the
+// damage on standard error, in the same lines.
 TEST(PfiTool, DamagedImageListsWhatCanBeRead)
 {
     const std::string img = scratch(".pfi");
@@ -402,27 +403,60 @@ TEST(PfiTool, DamagedImageListsWhatCanBeRead)
     b.push_back(0);
     writeAll(img, b);
 
+    const std::string damage = "pfitool: " + img + ": damaged: 1 bytes after the end of the flash\n" +
+                               "pfitool: " + img + ": damaged: entry 1 \"R1.BIN\": the handheld refuses this name\n" +
+                               "pfitool: " + img +
+                               ": damaged: entry 2 \"zero\": the size is 0 but the entry has a chain from sector 5\n" +
+                               "pfitool: " + img + ": damaged, 3 faults\n";
     ToolRun r = tool({"list", img});
-    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "keep.dat         5000\n");
-    const std::string faults[] = {
-        "1 bytes after the end of the flash",
-        "entry 1 \"R1.BIN\": the handheld refuses this name",
-        "entry 2 \"zero\": the size is 0 but the entry has a chain from sector 5",
-    };
-    for (const std::string& f : faults) {
-        EXPECT_TRUE(contains(r.err, "damaged: " + f)) << r.err;
-    }
+    EXPECT_EQ(r.err, damage);
     r = tool({"list", img}, true);
-    EXPECT_EQ(r.output.find("keep.dat"), 0u) << "the files come first:\n" << r.output;
-    EXPECT_TRUE(contains(r.output, "damaged: ")) << r.output;
+    EXPECT_EQ(r.output, "keep.dat         5000\n" + damage) << "the files come first";
 
     r = tool({"check", img});
     EXPECT_EQ(r.code, 1);
-    for (const std::string& f : faults) {
-        EXPECT_TRUE(contains(r.out, img + ": " + f + "\n")) << r.out;
-    }
-    EXPECT_TRUE(contains(r.out, img + ": damaged, 3 faults\n")) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, damage);
+    EXPECT_EQ(readAll(img), b);
+    std::remove(img.c_str());
+}
+
+// From a damaged image, extract writes a file whose own chain is sound,
+// byte for byte, says that the image is damaged, and exits 1; a file that
+// is damaged itself is not written at all.
+TEST(PfiTool, ExtractRescuesASoundFileFromADamagedImage)
+{
+    const std::string img = scratch(".pfi");
+    const std::string out = scratch("-out.bin");
+    pfi::Image made = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes keep = allBytes();
+    const Bytes lost(9000, 7);
+    ASSERT_EQ(made.writeFile("keep.dat", keep.data(), keep.size()), pfi::OK);
+    ASSERT_EQ(made.writeFile("lost.dat", lost.data(), lost.size()), pfi::OK);
+    Bytes b = made.bytes();
+    const std::size_t fat = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE) + pfi::FAT_OFFSET;
+    const pfi::FileInfo second = made.list()[1];
+    pfi::put16(&b[fat + 2 * second.firstSector], second.firstSector);  // a loop
+    writeAll(img, b);
+    const std::string damage = "pfitool: " + img + ": damaged: entry 1 \"lost.dat\": the chain runs in a loop\n" +
+                               "pfitool: " + img + ": damaged, 1 fault\n";
+
+    std::remove(out.c_str());
+    ToolRun r = tool({"extract", img, "keep.dat", out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, damage + "pfitool: keep.dat: its own chain is sound, and it was written whole\n");
+    EXPECT_EQ(readAll(out), keep);
+    r = tool({"extract", img, "keep.dat", "-"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, std::string(keep.begin(), keep.end()));
+
+    std::remove(out.c_str());
+    r = tool({"extract", img, "lost.dat", out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, damage + "pfitool: lost.dat: damaged itself; nothing written\n");
+    EXPECT_NE(access(out.c_str(), F_OK), 0);
     EXPECT_EQ(readAll(img), b);
     std::remove(img.c_str());
 }
