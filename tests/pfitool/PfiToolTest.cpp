@@ -138,9 +138,6 @@ TEST(PfiTool, CreateAddListExtractDelete)
     EXPECT_EQ(readAll(out), data);
     EXPECT_NE(tool({"extract", img, "none", out}).code, 0);
 
-    r = tool({"add", img, local, "Bad-Name"});
-    EXPECT_NE(r.code, 0);
-    EXPECT_TRUE(contains(r.output, "1007")) << r.output;
     r = tool({"add", img, local});  // its own name is far too long
     EXPECT_NE(r.code, 0);
 
@@ -174,9 +171,9 @@ TEST(PfiTool, DamagedImageIsReportedAndLeftAlone)
     std::remove(local.c_str());
 }
 
-// Every wrong use says what was wrong, then the usage, on standard error,
-// and exits 2 without touching anything.
-TEST(PfiTool, WrongUsageSaysWhatAndShowsTheUsage)
+// Every wrong use says in one line what was wrong, and where the usage is,
+// on standard error, and exits 2 without touching anything.
+TEST(PfiTool, WrongUsageSaysWhatInOneLine)
 {
     const struct {
         std::vector<std::string> args;
@@ -187,8 +184,9 @@ TEST(PfiTool, WrongUsageSaysWhatAndShowsTheUsage)
         {{"list"}, "list takes one image"},
         {{"list", "a", "b"}, "list takes one image"},
         {{"check"}, "check takes one image"},
-        {{"extract", "a", "b"}, "extract takes an image, a name and an output file"},
-        {{"extract", "a", "b", "c", "d"}, "extract takes an image, a name and an output file"},
+        {{"extract", "a", "b"}, "extract takes an image, a name and an output file (- for standard output)"},
+        {{"extract", "a", "b", "c", "d"},
+         "extract takes an image, a name and an output file (- for standard output)"},
         {{"create", "--3mb", "x"}, "create: unknown option --3mb"},
         {{"create"}, "create takes one image"},
         {{"add", "img"}, "add takes an image, a local file and optionally a name"},
@@ -202,9 +200,7 @@ TEST(PfiTool, WrongUsageSaysWhatAndShowsTheUsage)
         const ToolRun r = tool(c.args);
         EXPECT_EQ(r.code, 2) << shown;
         EXPECT_EQ(r.out, "") << shown;
-        const std::string first = std::string("pfitool: ") + c.what;
-        EXPECT_EQ(r.err.compare(0, first.size(), first), 0) << shown << ":\n" << r.err;
-        EXPECT_TRUE(contains(r.err, "\nusage: pfitool create")) << shown << ":\n" << r.err;
+        EXPECT_EQ(r.err, std::string("pfitool: ") + c.what + "\nTry 'pfitool --help'.\n") << shown;
     }
 }
 
@@ -218,6 +214,7 @@ TEST(PfiTool, HelpAndVersion)
         for (const char* command : {"list", "check", "extract", "add", "delete", "--version"}) {
             EXPECT_TRUE(contains(r.out, command)) << args[0] << ": " << command;
         }
+        EXPECT_TRUE(contains(r.out, "replacing a file of that name")) << r.out;
         EXPECT_EQ(r.err, "") << args[0];
     }
     const ToolRun r = tool({"--version"});
@@ -229,9 +226,10 @@ TEST(PfiTool, HelpAndVersion)
 }
 
 // An image holding `files` (name, contents), saved under `path`.
-void makeImage(const std::string& path, const std::vector<std::pair<const char*, Bytes>>& files)
+void makeImage(const std::string& path, const std::vector<std::pair<const char*, Bytes>>& files,
+               pfi::FlashSize size = pfi::FLASH_512K)
 {
-    pfi::Image img = pfi::Image::blank(pfi::FLASH_512K);
+    pfi::Image img = pfi::Image::blank(size);
     for (const auto& f : files) {
         ASSERT_EQ(img.writeFile(f.first, f.second.data(), f.second.size()), pfi::OK) << f.first;
     }
@@ -382,6 +380,68 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
     std::remove(local.c_str());
     rmdir(dir.c_str());
     std::remove(img.c_str());
+}
+
+// On a nearly full image a file is replaced by one as large as the room it
+// leaves and the free sectors together, as the device library replaces it;
+// a refused add says why in words and leaves the image as it was.
+TEST(PfiTool, AddReplacesInTheRoomOfTheReplacedFile)
+{
+    const std::string img = scratch(".pfi");
+    const std::string local = scratch("-data.bin");
+    // 87 sectors: "big" 80, "log.dat" 6, one free.
+    makeImage(img, {{"big", Bytes(80 * 4096, 1)}, {"log.dat", Bytes(6 * 4096, 2)}});
+    const struct {
+        const char* name;
+        std::size_t size;
+        int code;
+        const char* said;  // on standard error, after "pfitool: "
+    } cases[] = {
+        {"log.dat", 7 * 4096, 0, ""},
+        {"log.dat", 7 * 4096 + 1, 1, "log.dat: the file does not fit into the free sectors\n"},
+        {"big", 80 * 4096, 0, ""},
+        {"log.dat", 100, 0, ""},
+        {"new.dat", 7 * 4096, 1, "new.dat: the file does not fit into the free sectors\n"},
+        {"big", 86 * 4096, 0, ""},
+        {"Big", 10, 1,
+         "Big: the handheld refuses this name (1 to 8 of 0-9 a-z _, optionally '.' and 1 to 3 more; "
+         "--device-name makes one)\n"},
+        {"log.dat", 0, 1, "log.dat: the file cannot be written (the handheld stores no empty file)\n"},
+    };
+    for (const auto& c : cases) {
+        const Bytes data(c.size, static_cast<std::uint8_t>(c.size));
+        writeAll(local, data);
+        const Bytes before = readAll(img);
+        const ToolRun r = tool({"add", img, local, c.name});
+        EXPECT_EQ(r.code, c.code) << c.name << " " << c.size;
+        EXPECT_EQ(r.err, c.code == 0 ? std::string() : std::string("pfitool: ") + c.said) << c.name << " " << c.size;
+        pfi::Image back;
+        ASSERT_TRUE(pfi::loadImage(img.c_str(), &back)) << c.name << " " << c.size;
+        if (c.code != 0) {
+            EXPECT_EQ(back.bytes(), before) << c.name << " " << c.size;
+            continue;
+        }
+        Bytes read;
+        ASSERT_TRUE(back.readFile(c.name, &read));
+        EXPECT_EQ(read, data) << c.name << " " << c.size;
+        EXPECT_EQ(back.list().size(), 2u);
+    }
+    // A full directory, in words too.
+    std::vector<std::pair<const char*, Bytes>> files;
+    std::vector<std::string> names;
+    for (int i = 0; i < 96; ++i) {
+        names.push_back("f" + std::to_string(i));
+    }
+    for (const std::string& n : names) {
+        files.emplace_back(n.c_str(), Bytes(1, 1));
+    }
+    makeImage(img, files, pfi::FLASH_2M);
+    writeAll(local, Bytes(10, 3));
+    const ToolRun r = tool({"add", img, local, "more"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "pfitool: more: the directory is full\n");
+    std::remove(img.c_str());
+    std::remove(local.c_str());
 }
 
 // A damaged image: list shows the files that can still be read, then the

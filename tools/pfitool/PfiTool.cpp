@@ -10,8 +10,8 @@
 //   pfitool --help | -h | --version
 //
 // Exit codes: 0 done, 1 failed or a damaged image (the reason, or every
-// fault, on standard error), 2 wrong usage (what was wrong, then the usage,
-// on standard error).
+// fault, on standard error), 2 wrong usage (what was wrong and where the
+// usage is, on standard error).
 //
 // Every change is saved whole (a working file beside the image, then put in
 // its place); an image that fails its checks is never changed, but the
@@ -57,8 +57,9 @@ const char kUsage[] =
     "  extract  writes the file NAME to OUT (\"-\": standard output); --force\n"
     "           replaces an existing OUT, never the image itself; from a\n"
     "           damaged image, a file whose own chain is sound (exit 1)\n"
-    "  add      puts LOCALFILE on as NAME, by default its own file name;\n"
-    "           --device-name: the short name the program gives it\n"
+    "  add      puts LOCALFILE on as NAME, by default its own file name,\n"
+    "           replacing a file of that name (whose room the new one may\n"
+    "           take); --device-name: the short name the program gives it\n"
     "           (Thread-Log.DAT goes on as thread_l.dat)\n"
     "  delete   removes the named files (all of them, or none when one is\n"
     "           missing)\n"
@@ -67,7 +68,7 @@ const char kUsage[] =
 
 int usageError(const std::string& what)
 {
-    std::fprintf(stderr, "pfitool: %s\n%s", what.c_str(), kUsage);
+    std::fprintf(stderr, "pfitool: %s\nTry 'pfitool --help'.\n", what.c_str());
     return 2;
 }
 
@@ -380,7 +381,7 @@ int cmdAdd(int argc, char** argv)
     }
     const int rc = img.writeFile(deviceName.c_str(), data.data(), data.size());
     if (rc != pfi::OK) {
-        return error(deviceName + ": " + describe(rc) + " (" + std::to_string(rc) + ")");
+        return error(deviceName + ": " + describe(rc));
     }
     if (!pfi::saveImage(path, img)) {
         return error(std::string(path) + ": cannot be saved; the image is unchanged");
