@@ -199,6 +199,11 @@ int main(int argc, char** argv)
     in[pfifuzz::AMOUNT] = 15;
     save("small-bytes-after", in);
 
+    // A header whose flash begins and ends at its start: a file of no bytes.
+    in.assign(pfifuzz::MASTER, 0);
+    put32(in.data() + pfifuzz::HEADER + 36, pfi::FLASH_BASE);
+    save("empty-file", in);
+
     // The real flash cut short, and with bytes after it.
     in = pfifuzz::describe(files, pfifuzz::REAL_512K, 0);
     in[pfifuzz::CONTROL] = (in[pfifuzz::CONTROL] & 0x0C) | 2;
