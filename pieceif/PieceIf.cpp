@@ -46,9 +46,9 @@ bool toAnsiPath(const wchar_t* text, DWORD n, std::string* out)
 }
 
 enum class Setting {
-    UNSET,     // unset or empty
-    GIVEN,     // in `out`
-    UNUSABLE,  // too long for a path, or not expressible in the ANSI code page
+    UNSET,    // unset or empty
+    GIVEN,    // in `out`
+    UNUSABLE, // too long for a path, or not expressible in the ANSI code page
 };
 
 // An environment variable of this process, read whole: the wide call, then

@@ -101,7 +101,7 @@ bool finalPath(HANDLE h, std::wstring* out)
     }
     std::wstring path(MAX_PATH, L'\0');
     DWORD n = s_call(h, &path[0], static_cast<DWORD>(path.size()), 0);
-    if (n >= path.size()) {  // the size needed, terminator included
+    if (n >= path.size()) { // the size needed, terminator included
         path.assign(n, L'\0');
         n = s_call(h, &path[0], n, 0);
     }
@@ -299,7 +299,8 @@ bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes
     if (GetFileAttributesW(tmp.c_str()) != INVALID_FILE_ATTRIBUTES && !removeLeftover(tmp)) {
         return false;
     }
-    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }

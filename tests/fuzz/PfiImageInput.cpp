@@ -110,7 +110,7 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
     }
     length = std::min<std::uint64_t>(length, maxFile);
     if (length == 0) {
-        out->clear();  // an empty file: nothing to copy (and no buffer to copy to)
+        out->clear(); // an empty file: nothing to copy (and no buffer to copy to)
         return;
     }
 

@@ -369,9 +369,9 @@ TEST(PfiFile, SaveTouchesNoLeftoverItCouldNotHaveMade)
     const std::string victim = dir + "/victim.txt";
     const struct {
         const char* what;
-        const char* link;  // what a symbolic link names, or
-        const char* hard;  // a file that gets a second name, or
-        bool folder;       // a folder; none of them: a plain leftover
+        const char* link; // what a symbolic link names, or
+        const char* hard; // a file that gets a second name, or
+        bool folder;      // a folder; none of them: a plain leftover
     } cases[] = {
         {"a link to another file", "victim.txt", nullptr, false},
         {"a link to the image", "piece.pfi", nullptr, false},

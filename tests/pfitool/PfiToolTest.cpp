@@ -54,11 +54,13 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
     ToolRun r{-1, "", "", ""};
     posix_spawn_file_actions_t streams;
     posix_spawn_file_actions_init(&streams);
-    posix_spawn_file_actions_addopen(&streams, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&streams, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     if (interleaved) {
         posix_spawn_file_actions_adddup2(&streams, 1, 2);
     } else {
-        posix_spawn_file_actions_addopen(&streams, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&streams, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     }
     std::vector<std::string> words = {PFITOOL_PATH};
     words.insert(words.end(), args.begin(), args.end());
@@ -138,7 +140,7 @@ TEST(PfiTool, CreateAddListExtractDelete)
     EXPECT_EQ(readAll(out), data);
     EXPECT_NE(tool({"extract", img, "none", out}).code, 0);
 
-    r = tool({"add", img, local});  // its own name is far too long
+    r = tool({"add", img, local}); // its own name is far too long
     EXPECT_NE(r.code, 0);
 
     EXPECT_EQ(tool({"delete", img, "log.dat"}).code, 0);
@@ -190,7 +192,8 @@ TEST(PfiTool, WrongUsageSaysWhatInOneLine)
         {{"create", "--3mb", "x"}, "create: unknown option --3mb"},
         {{"create"}, "create takes one image"},
         {{"add", "img"}, "add takes an image, a local file and optionally a name"},
-        {{"add", "--device-name", "img", "local", "name"}, "add: give either a name or --device-name, not both"},
+        {{"add", "--device-name", "img", "local", "name"},
+         "add: give either a name or --device-name, not both"},
         {{"add", "--force", "img", "local"}, "add: unknown option --force"},
         {{"delete", "img"}, "delete takes an image and one or more names"},
         {{"list", "--all", "img"}, "list: unknown option --all"},
@@ -303,7 +306,8 @@ TEST(PfiTool, ExtractNeverWritesOverTheImage)
             }
             const ToolRun r = tool(args);
             EXPECT_EQ(r.code, 1) << out << " " << force;
-            EXPECT_EQ(r.err, "pfitool: " + out + ": is the image itself; nothing written\n") << out << " " << force;
+            EXPECT_EQ(r.err, "pfitool: " + out + ": is the image itself; nothing written\n")
+                << out << " " << force;
             EXPECT_EQ(readAll(img), before) << out << " " << force;
         }
     }
@@ -395,7 +399,7 @@ TEST(PfiTool, AddReplacesInTheRoomOfTheReplacedFile)
         const char* name;
         std::size_t size;
         int code;
-        const char* said;  // on standard error, after "pfitool: "
+        const char* said; // on standard error, after "pfitool: "
     } cases[] = {
         {"log.dat", 7 * 4096, 0, ""},
         {"log.dat", 7 * 4096 + 1, 1, "log.dat: the file does not fit into the free sectors\n"},
@@ -414,7 +418,8 @@ TEST(PfiTool, AddReplacesInTheRoomOfTheReplacedFile)
         const Bytes before = readAll(img);
         const ToolRun r = tool({"add", img, local, c.name});
         EXPECT_EQ(r.code, c.code) << c.name << " " << c.size;
-        EXPECT_EQ(r.err, c.code == 0 ? std::string() : std::string("pfitool: ") + c.said) << c.name << " " << c.size;
+        EXPECT_EQ(r.err, c.code == 0 ? std::string() : std::string("pfitool: ") + c.said)
+            << c.name << " " << c.size;
         pfi::Image back;
         ASSERT_TRUE(pfi::loadImage(img.c_str(), &back)) << c.name << " " << c.size;
         if (c.code != 0) {
@@ -463,11 +468,11 @@ TEST(PfiTool, DamagedImageListsWhatCanBeRead)
     b.push_back(0);
     writeAll(img, b);
 
-    const std::string damage = "pfitool: " + img + ": damaged: 1 bytes after the end of the flash\n" +
-                               "pfitool: " + img + ": damaged: entry 1 \"R1.BIN\": the handheld refuses this name\n" +
-                               "pfitool: " + img +
-                               ": damaged: entry 2 \"zero\": the size is 0 but the entry has a chain from sector 5\n" +
-                               "pfitool: " + img + ": damaged, 3 faults\n";
+    const std::string damage =
+        "pfitool: " + img + ": damaged: 1 bytes after the end of the flash\n" + "pfitool: " + img +
+        ": damaged: entry 1 \"R1.BIN\": the handheld refuses this name\n" + "pfitool: " + img +
+        ": damaged: entry 2 \"zero\": the size is 0 but the entry has a chain from sector 5\n" +
+        "pfitool: " + img + ": damaged, 3 faults\n";
     ToolRun r = tool({"list", img});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "keep.dat         5000\n");
@@ -498,9 +503,10 @@ TEST(PfiTool, ExtractRescuesASoundFileFromADamagedImage)
     Bytes b = made.bytes();
     const std::size_t fat = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE) + pfi::FAT_OFFSET;
     const pfi::FileInfo second = made.list()[1];
-    pfi::put16(&b[fat + 2 * second.firstSector], second.firstSector);  // a loop
+    pfi::put16(&b[fat + 2 * second.firstSector], second.firstSector); // a loop
     writeAll(img, b);
-    const std::string damage = "pfitool: " + img + ": damaged: entry 1 \"lost.dat\": the chain runs in a loop\n" +
+    const std::string damage = "pfitool: " + img +
+                               ": damaged: entry 1 \"lost.dat\": the chain runs in a loop\n" +
                                "pfitool: " + img + ": damaged, 1 fault\n";
 
     std::remove(out.c_str());

@@ -89,8 +89,8 @@ std::string utf8(const char* text)
     std::wstring wide(std::strlen(text) + 1, L'\0');
     const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], static_cast<int>(wide.size()));
     std::string out(4 * wide.size(), '\0');
-    const int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, &out[0], static_cast<int>(out.size()), nullptr,
-                                      nullptr);
+    const int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, &out[0], static_cast<int>(out.size()),
+                                      nullptr, nullptr);
     out.resize(m > 0 ? static_cast<std::size_t>(m - 1) : 0);
     return out;
 }
@@ -189,7 +189,7 @@ protected:
     void TearDown() override
     {
         AfxSetMessageBoxHook(nullptr);
-        clearSettings();  // first: the closing call is no case's to trace
+        clearSettings(); // first: the closing call is no case's to trace
         ismExit();
     }
     static void clearSettings()
@@ -767,11 +767,12 @@ const DWORD kLinuxStepMs = 20;
 // others). The exit status; -1 when it did not come in time.
 int runLinux(const std::string& command, const std::string& dir)
 {
-    const std::string name = std::string("pieceif_") +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".status";
+    const std::string name =
+        std::string("pieceif_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".status";
     const std::string status = dir + "\\" + name;
     DeleteFileA(status.c_str());
-    std::string line = "/bin/sh -c \"" + command + "; echo $? >" + name + ".part; mv " + name + ".part " + name + "\"";
+    std::string line =
+        "/bin/sh -c \"" + command + "; echo $? >" + name + ".part; mv " + name + ".part " + name + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -839,8 +840,8 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
     writeFile(local, pattern(3000, 30));
     const struct {
         const char* what;
-        const char* make;  // a Linux command run in the folder, or null: a folder
-        const char* link;  // what the leftover names as a link
+        const char* make; // a Linux command run in the folder, or null: a folder
+        const char* link; // what the leftover names as a link
     } cases[] = {
         {"a link to another file", "/bin/ln -s victim.txt piece.pfi.tmp", "victim.txt"},
         {"a link to the image", "/bin/ln -s piece.pfi piece.pfi.tmp", "piece.pfi"},
@@ -969,16 +970,18 @@ TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
     EXPECT_TRUE(img.find("log.dat"));
-    const std::vector<std::string> expected = {"ismInit 0", "ismPFFSWrite log.dat " + local + " 0", "ismExit 0"};
+    const std::vector<std::string> expected = {"ismInit 0", "ismPFFSWrite log.dat " + local + " 0",
+                                               "ismExit 0"};
     EXPECT_EQ(lines(trace), expected);
 
     // "café": no é in code page 932; "cafe" is a real image and trace folder.
     const std::string cafe = scratch("-cafe");
     ASSERT_TRUE(freshFolder(cafe));
     writeFile(cafe + "\\hand.pfi", pfi::Image::blank(pfi::FLASH_512K).bytes());
-    std::wstring accented(cafe.size() + 1, L'\0');
-    accented.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_ACP, 0, cafe.c_str(), -1, &accented[0], static_cast<int>(accented.size())) - 1));
+    std::wstring accented(cafe.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, cafe.data(), static_cast<int>(cafe.size()), &accented[0],
+                                      static_cast<int>(accented.size()));
+    accented.resize(static_cast<std::size_t>(n));
     accented.back() = L'\u00e9';
     SetEnvironmentVariableW(L"PIECEIF_IMAGE", (accented + L"\\hand.pfi").c_str());
     SetEnvironmentVariableW(L"PIECEIF_TRACE", (accented + L"\\calls.txt").c_str());

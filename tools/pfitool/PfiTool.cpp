@@ -342,7 +342,7 @@ int cmdExtract(int argc, char** argv)
         return error(std::string(out) + ": is the image itself; nothing written");
     }
     std::vector<std::uint8_t> data;
-    img.readFile(name, &data);  // whole: its chain is sound
+    img.readFile(name, &data); // whole: its chain is sound
     const int status = writeOut(out, data, a.has("--force"));
     if (status != 0 || faults.empty()) {
         return status;
