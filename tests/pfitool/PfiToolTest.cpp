@@ -44,6 +44,10 @@ std::string slurp(const std::string& path)
     return text;
 }
 
+// The tool's path as the system names it, in UTF-8: an ordinary literal
+// would be turned into code page 932, the execution character set.
+const char kToolPath[] = u8"" PFITOOL_PATH;
+
 // Runs pfitool with the arguments `args`, without a shell (the build may
 // lie in a folder whose path holds spaces or anything else), and collects
 // what it wrote, each stream apart, or both into one when `interleaved`.
@@ -62,7 +66,7 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
         posix_spawn_file_actions_addopen(&streams, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     }
-    std::vector<std::string> words = {PFITOOL_PATH};
+    std::vector<std::string> words = {kToolPath};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) {
@@ -71,7 +75,7 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
     argv.push_back(nullptr);
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawn(&pid, PFITOOL_PATH, &streams, nullptr, argv.data(), environ) == 0 &&
+    if (posix_spawn(&pid, kToolPath, &streams, nullptr, argv.data(), environ) == 0 &&
         waitpid(pid, &status, 0) == pid) {
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
