@@ -20,39 +20,72 @@
 
 namespace {
 
-const char kImageVar[] = "PIECEIF_IMAGE";
-const char kTraceVar[] = "PIECEIF_TRACE";
-const char kForceWriteVar[] = "PIECEIF_FORCE_WRITE";
+const wchar_t kImageVar[] = L"PIECEIF_IMAGE";
+const wchar_t kTraceVar[] = L"PIECEIF_TRACE";
+const wchar_t kForceWriteVar[] = L"PIECEIF_FORCE_WRITE";
 const char kDefaultImage[] = "piece.pfi";
 
 HMODULE g_module = nullptr;
 bool g_connected = false;
 std::string g_imagePath;
 
-// The value of an environment variable of this process; false when it is
-// unset, empty or longer than a path.
-bool envValue(const char* name, std::string* out)
+// `n` UTF-16 units in the ANSI code page, as a path the ANSI calls take:
+// false when they do not fit into a path or hold a character that the code
+// page lacks (its nearest look-alike would name another file).
+bool toAnsiPath(const wchar_t* text, DWORD n, std::string* out)
 {
     char buf[pathparts::MAX_PATH_LEN];
-    const DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-    if (n == 0 || n >= sizeof buf) {
+    BOOL lost = FALSE;
+    const int len = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, static_cast<int>(n), buf,
+                                        static_cast<int>(sizeof buf) - 1, nullptr, &lost);
+    if (len <= 0 || lost) {
         return false;
     }
-    out->assign(buf, n);
+    out->assign(buf, static_cast<std::size_t>(len));
     return true;
 }
 
-// The image named by the environment, else piece.pfi beside this library.
+enum class Setting {
+    UNSET,    // unset or empty
+    GIVEN,    // in `out`
+    UNUSABLE, // too long for a path, or not expressible in the ANSI code page
+};
+
+// An environment variable of this process, read whole: the wide call, then
+// one conversion (the ANSI call was seen to cut values with double-byte
+// characters short under Wine).
+Setting envValue(const wchar_t* name, std::string* out)
+{
+    wchar_t buf[pathparts::MAX_PATH_LEN];
+    const DWORD n = GetEnvironmentVariableW(name, buf, pathparts::MAX_PATH_LEN);
+    if (n == 0) {
+        return Setting::UNSET;
+    }
+    if (n >= pathparts::MAX_PATH_LEN || !toAnsiPath(buf, n, out)) {
+        return Setting::UNUSABLE;
+    }
+    return Setting::GIVEN;
+}
+
+// The image named by the environment, else piece.pfi beside this library;
+// false when the one named cannot be used (no other image stands in).
 bool imagePath(std::string* out)
 {
-    if (envValue(kImageVar, out)) {
+    switch (envValue(kImageVar, out)) {
+    case Setting::GIVEN:
         return true;
+    case Setting::UNUSABLE:
+        return false;
+    case Setting::UNSET:
+        break;
     }
-    char module[pathparts::MAX_PATH_LEN];
-    const DWORD n = GetModuleFileNameA(g_module, module, sizeof module);
-    if (n == 0 || n >= sizeof module) {
+    wchar_t wide[pathparts::MAX_PATH_LEN];
+    const DWORD wideLen = GetModuleFileNameW(g_module, wide, pathparts::MAX_PATH_LEN);
+    std::string modulePath;
+    if (wideLen == 0 || wideLen >= pathparts::MAX_PATH_LEN || !toAnsiPath(wide, wideLen, &modulePath)) {
         return false;
     }
+    const char* module = modulePath.c_str();
     pathparts::SplitPath parts;
     pathparts::splitPath(module, &parts);
     char path[pathparts::MAX_PATH_LEN];
@@ -67,7 +100,7 @@ bool imagePath(std::string* out)
 void trace(const std::string& line)
 {
     std::string path;
-    if (!envValue(kTraceVar, &path)) {
+    if (envValue(kTraceVar, &path) != Setting::GIVEN) {
         return;
     }
     HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -85,7 +118,7 @@ void trace(const std::string& line)
 bool forcedResult(int* out)
 {
     std::string value;
-    if (!envValue(kForceWriteVar, &value)) {
+    if (envValue(kForceWriteVar, &value) != Setting::GIVEN) {
         return false;
     }
     char* end = nullptr;

@@ -24,7 +24,9 @@
 # tests/fuzz/corpus/<target> stay untouched: each target works on a copy in
 # <build-dir>/corpus/<target>, and its findings (crashing, leaking or slow
 # inputs) land in <build-dir>/findings/<target>. Each --all run keeps its
-# logs in <build-dir>/logs.
+# logs in <build-dir>/logs; its table counts every file in a target's
+# findings folder as a finding (an earlier run's too), and the run fails
+# while there is one.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -121,9 +123,11 @@ run_all() {
   done
 
   # The parent's last status line: "#N: cov: C ft: F corp: K exec/s: E
-  # oom/timeout/crash: a/b/c time: Ts ...".
-  printf '%-14s %14s %8s %8s %8s %s\n' target executions cov ft corpus findings
-  local found=0 line execs cov ft corp fails files
+  # oom/timeout/crash: a/b/c time: Ts ...". Its counts are the parent's
+  # alone; the findings are the files in findings/<target>, this run's and
+  # any an earlier run left there.
+  printf '%-14s %14s %8s %8s %8s %8s\n' target executions cov ft corpus findings
+  local found=0 line execs cov ft corp fails files unreported=()
   for t in "${targets[@]}"; do
     line=$(grep -E '^#[0-9]+: cov:' "$build/logs/$t.log" | tail -n 1 || true)
     execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$line")
@@ -132,13 +136,20 @@ run_all() {
     corp=$(sed -E 's/.* corp: ([0-9]+).*/\1/' <<<"$line")
     fails=$(sed -E 's/.* oom\/timeout\/crash: ([0-9\/]+).*/\1/' <<<"$line")
     files=$(find "$build/findings/$t" -type f | wc -l)
-    printf '%-14s %14s %8s %8s %8s %s (oom/timeout/crash), %s files in findings/%s\n' \
-      "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "${fails:-?}" "$files" "$t"
-    if [ -z "$line" ] || [ "$files" -gt 0 ] || [ "${fails:-0/0/0}" != "0/0/0" ]; then
-      found=1
+    printf '%-14s %14s %8s %8s %8s %8s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$files"
+    found=$((found + files))
+    if [ -z "$line" ] || { [ "${fails:-0/0/0}" != "0/0/0" ] && [ "$files" -eq 0 ]; }; then
+      unreported+=("$t")
     fi
   done
-  [ "$status" -eq 0 ] && [ "$found" -eq 0 ]
+  if [ "$found" -gt 0 ]; then
+    echo "fuzz.sh: $found finding(s); remove each once it is dealt with:" >&2
+    find "$build/findings" -type f | sort | sed 's/^/  /' >&2
+  fi
+  for t in "${unreported[@]}"; do
+    echo "fuzz.sh: $t: no status, or failures without a file (see $build/logs/$t.log)" >&2
+  done
+  [ "$status" -eq 0 ] && [ "$found" -eq 0 ] && [ "${#unreported[@]}" -eq 0 ]
 }
 
 case "$mode" in

@@ -2,7 +2,9 @@
 //
 // A save never leaves a half-written image behind: the new image goes to a
 // working file beside the old one ("<image>.tmp"), is flushed to the disk,
-// and then takes the old one's place in one step.
+// and then takes the old one's place in one step. Where the path is a
+// symbolic link, the file it names is the one replaced (the working file
+// lies beside that file), and the link stays.
 #pragma once
 
 #include "pieceif/image/PfiImage.h"
@@ -28,8 +30,12 @@ bool loadImage(const char* path, Image* out, std::string* why = nullptr);
 
 // Writes `bytes` to `path` as described above. A working file left behind
 // by an earlier save that was cut short is removed first; it is never read.
-// False, with `path` as it was, when any step fails, and on Windows when
-// `path` is read-only.
+// Only a plain file that a save could have made is taken for one: a
+// working file that is a link (to any file, the image itself too), a
+// folder, or a file of more than one name stops the save, and is neither
+// removed nor written through. False, with `path` (and whatever a link
+// names) as it was, when any step fails, when `path` is a link that names
+// nothing, and on Windows when the file is read-only.
 bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes);
 
 inline bool saveImage(const char* path, const Image& img)
@@ -40,5 +46,9 @@ inline bool saveImage(const char* path, const Image& img)
 // Writes `bytes` to a new file; false when `path` already exists (unless
 // `replace`) or the file cannot be written.
 bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace);
+
+// True when `a` and `b` both exist and are one and the same file, whatever
+// names lead to it (links, a second name of the same file).
+bool sameFile(const char* a, const char* b);
 
 } // namespace pfi

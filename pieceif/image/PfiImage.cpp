@@ -421,11 +421,12 @@ int Image::checkWrite(const char* name, std::uint64_t size) const
     if (size == 0) {
         return ERR_FAILED;  // the handheld cannot store an empty file
     }
-    if (findEntry(name) < 0 && freeEntries() == 0) {
+    const int i = findEntry(name);
+    if (i < 0 && freeEntries() == 0) {
         return ERR_DIR_FULL;
     }
-    if (size > static_cast<std::uint64_t>(m_sectors) * SECTOR_SIZE ||
-        sectorsFor(size) > static_cast<std::uint32_t>(freeSectors())) {
+    const std::size_t room = static_cast<std::size_t>(freeSectors()) + (i >= 0 ? chainOf(i).size() : 0);
+    if (size > static_cast<std::uint64_t>(m_sectors) * SECTOR_SIZE || sectorsFor(size) > room) {
         return ERR_NO_SPACE;
     }
     return OK;
@@ -438,11 +439,19 @@ int Image::writeFile(const char* name, const std::uint8_t* data, std::size_t siz
         return rc;
     }
 
-    // Whatever the replaced file holds is given up afterwards.
+    // The replaced file gives up its sectors first; its entry is kept.
     int i = findEntry(name);
-    const std::vector<int> old = i >= 0 ? chainOf(i) : std::vector<int>();
+    if (i >= 0) {
+        release(chainOf(i));
+    } else {
+        for (i = 0; entryUsed(entry(i)); ++i) {
+        }
+        std::uint8_t* e = entry(i);
+        std::memset(e, 0, DIR_ENTRY_SIZE);
+        std::memcpy(e, name, std::strlen(name));
+    }
 
-    // The data first, into the lowest free sectors.
+    // The data, into the lowest free sectors.
     std::vector<int> chain;
     for (int s = 1; s < m_sectors && chain.size() < sectorsFor(size); ++s) {
         if (link(s) == LINK_FREE) {
@@ -458,16 +467,6 @@ int Image::writeFile(const char* name, const std::uint8_t* data, std::size_t siz
         setLink(chain[k], k + 1 < chain.size() ? static_cast<std::uint16_t>(chain[k + 1]) : LINK_LAST);
     }
 
-    // Then the directory.
-    if (i >= 0) {
-        release(old);
-    } else {
-        for (i = 0; entryUsed(entry(i)); ++i) {
-        }
-        std::uint8_t* e = entry(i);
-        std::memset(e, 0, DIR_ENTRY_SIZE);
-        std::memcpy(e, name, std::strlen(name));
-    }
     std::uint8_t* e = entry(i);
     put16(e + 26, static_cast<std::uint16_t>(chain.front()));
     put32(e + 28, static_cast<std::uint32_t>(size));

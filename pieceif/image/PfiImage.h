@@ -120,10 +120,10 @@ public:
     int checkWrite(const char* name, std::uint64_t size) const;
 
     // Writes `size` bytes under `name`, replacing a file of that name. A
-    // refused write changes nothing. As on the handheld, the new data goes
-    // into sectors that are free before the write, and the old file's
-    // sectors are given up only afterwards, so a replacement must fit beside
-    // the file it replaces.
+    // refused write changes nothing. A replaced file's sectors count as free
+    // for its replacement: it is given up first, and the data goes into the
+    // lowest-numbered free sectors, so a file can be replaced by one of the
+    // same size on a full flash. A replacement keeps the directory entry.
     int writeFile(const char* name, const std::uint8_t* data, std::size_t size);
 
     // Removes the file and frees every sector of its chain; false when

@@ -247,11 +247,15 @@ int expectedWrite(const Model& m, const std::string& name, std::uint32_t size)
     if (size == 0) {
         return pfi::ERR_FAILED;
     }
-    const bool exists = std::any_of(m.files.begin(), m.files.end(), [&](const ModelFile& f) { return f.name == name; });
-    if (!exists && m.freeEntries == 0) {
+    const auto old =
+        std::find_if(m.files.begin(), m.files.end(), [&](const ModelFile& f) { return f.name == name; });
+    if (old == m.files.end() && m.freeEntries == 0) {
         return pfi::ERR_DIR_FULL;
     }
-    if (sectorsFor(size) > static_cast<std::uint32_t>(m.freeSectors)) {
+    // A replaced file's sectors are room for its replacement.
+    const std::size_t room =
+        static_cast<std::size_t>(m.freeSectors) + (old != m.files.end() ? old->chain.size() : 0);
+    if (sectorsFor(size) > room) {
         return pfi::ERR_NO_SPACE;
     }
     return pfi::OK;

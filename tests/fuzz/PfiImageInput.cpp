@@ -109,6 +109,10 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
         break;
     }
     length = std::min<std::uint64_t>(length, maxFile);
+    if (length == 0) {
+        out->clear(); // an empty file: nothing to copy (and no buffer to copy to)
+        return;
+    }
 
     // memcpy and memset, not the vector's own copy: the sanitizer's memmove
     // goes byte by byte, and this is the most copied data of a run.

@@ -182,11 +182,15 @@ int main(int argc, char** argv)
     in = shrunk(strayed, 16);
     std::memcpy(dirEntry(&in, 0), "R1.BIN", 6);
     save("small-capital-name", in);
+    // No free sector: a file's replacement fits into its own sectors, and
+    // no larger one does.
     pfi::Image tight = small;
     add(&tight, "big.dat", 6 * pfi::SECTOR_SIZE);
     add(&tight, "last", 3);
     in = shrunk(pfifuzz::describe(tight, pfifuzz::REAL_512K, 8), 8);
     choose(&in, 3, "", 3, 0);
+    save("small-replace-when-full", in);
+    choose(&in, pfi::SECTOR_SIZE + 1, "", 3, 0);
     save("small-no-space", in);
     in = smallFiles;
     in[pfifuzz::CONTROL] = (in[pfifuzz::CONTROL] & 0x0C) | 2;
@@ -194,6 +198,11 @@ int main(int argc, char** argv)
     in[pfifuzz::CONTROL] = (in[pfifuzz::CONTROL] & 0x0C) | 1;
     in[pfifuzz::AMOUNT] = 15;
     save("small-bytes-after", in);
+
+    // A header whose flash begins and ends at its start: a file of no bytes.
+    in.assign(pfifuzz::MASTER, 0);
+    put32(in.data() + pfifuzz::HEADER + 36, pfi::FLASH_BASE);
+    save("empty-file", in);
 
     // The real flash cut short, and with bytes after it.
     in = pfifuzz::describe(files, pfifuzz::REAL_512K, 0);

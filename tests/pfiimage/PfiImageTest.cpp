@@ -6,6 +6,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -193,14 +196,40 @@ TEST(PfiImage, FillsUpToTheLastSectorAndNoFurther)
     const Bytes one = pattern(1, 7);
     EXPECT_EQ(img.writeFile("c", one.data(), 1), pfi::ERR_NO_SPACE);
     EXPECT_EQ(img.bytes(), full);
-    // A file can be replaced by a shorter one only where the new data
-    // fits beside the old: the old sectors are given up afterwards.
-    EXPECT_EQ(img.writeFile("b", one.data(), 1), pfi::ERR_NO_SPACE);
-    EXPECT_EQ(img.bytes(), full);
-    ASSERT_TRUE(img.deleteFile("a"));
-    EXPECT_EQ(img.freeSectors(), 86);
-    writeOk(img, "b", one);
-    EXPECT_EQ(img.freeSectors(), 86);
+    // On the full flash a file's own sectors are room for its replacement:
+    // as large as it, or smaller, and not one sector more.
+    const struct {
+        const char* name;
+        std::size_t size;
+        int result;
+        int freeAfter;
+    } replacements[] = {
+        {"b", 4097, pfi::ERR_NO_SPACE, 0},
+        {"a", 86u * 4096 + 1, pfi::ERR_NO_SPACE, 0},
+        {"b", 1, pfi::OK, 0},
+        {"a", 86u * 4096, pfi::OK, 0},
+        {"a", 80u * 4096, pfi::OK, 6},
+        {"b", 7u * 4096, pfi::OK, 0},
+    };
+    for (const auto& r : replacements) {
+        const Bytes before = img.bytes();
+        const Bytes data = pattern(r.size, static_cast<unsigned>(r.size));
+        EXPECT_EQ(img.checkWrite(r.name, r.size), r.result) << r.name << " " << r.size;
+        ASSERT_EQ(img.writeFile(r.name, data.data(), data.size()), r.result) << r.name << " " << r.size;
+        EXPECT_EQ(img.freeSectors(), r.freeAfter) << r.name << " " << r.size;
+        if (r.result != pfi::OK) {
+            EXPECT_EQ(img.bytes(), before) << r.name << " " << r.size;
+            continue;
+        }
+        Bytes back;
+        ASSERT_TRUE(img.readFile(r.name, &back));
+        EXPECT_EQ(back, data) << r.name << " " << r.size;
+        ASSERT_EQ(img.list().size(), 2u);
+        pfi::Image parsed;
+        std::string why;
+        EXPECT_TRUE(pfi::Image::parse(img.bytes().data(), img.bytes().size(), &parsed, &why)) << why;
+    }
+    EXPECT_EQ(img.list()[0].name, "a") << "a replacement keeps its directory entry";
 }
 
 TEST(PfiImage, DirectoryHoldsNinetySixFiles)
@@ -310,6 +339,150 @@ TEST(PfiImage, SavedImageReadsBackEqual)
     EXPECT_FALSE(pfi::saveImage("no-such-folder/x.pfi", img));
     std::remove(path.c_str());
 }
+
+#ifndef _WIN32
+
+Bytes fileBytes(const std::string& path)
+{
+    Bytes b;
+    EXPECT_TRUE(pfi::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
+    return b;
+}
+
+// What a link names; empty for no link.
+std::string linkTarget(const std::string& path)
+{
+    char buf[512];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+// A working file that a save could not have made (a link to a file, to the
+// image itself, to nothing; a folder; a second name of a file) stops the
+// save, and it and whatever it names stay as they are; once it is gone,
+// the next save succeeds. A plain leftover is cleared.
+TEST(PfiFile, SaveTouchesNoLeftoverItCouldNotHaveMade)
+{
+    const std::string dir = scratch("-dir");
+    const std::string image = dir + "/piece.pfi";
+    const std::string tmp = image + ".tmp";
+    const std::string victim = dir + "/victim.txt";
+    const struct {
+        const char* what;
+        const char* link; // what a symbolic link names, or
+        const char* hard; // a file that gets a second name, or
+        bool folder;      // a folder; none of them: a plain leftover
+    } cases[] = {
+        {"a link to another file", "victim.txt", nullptr, false},
+        {"a link to the image", "piece.pfi", nullptr, false},
+        {"a link that names nothing", "gone.pfi", nullptr, false},
+        {"a folder", nullptr, nullptr, true},
+        {"a second name of another file", nullptr, "victim.txt", false},
+        {"a plain leftover", nullptr, nullptr, false},
+    };
+    pfi::Image next = pfi::Image::blank(pfi::FLASH_512K);
+    writeOk(next, "log.dat", pattern(5000, 40));
+    for (const auto& c : cases) {
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << c.what;
+        ASSERT_TRUE(pfi::writeNewFile(image.c_str(), pfi::Image::blank(pfi::FLASH_512K).bytes(), false));
+        const Bytes victimBytes = pattern(300, 41);
+        ASSERT_TRUE(pfi::writeNewFile(victim.c_str(), victimBytes, false));
+        const bool ours = c.link == nullptr && c.hard == nullptr && !c.folder;
+        if (c.link != nullptr) {
+            ASSERT_EQ(symlink(c.link, tmp.c_str()), 0) << c.what;
+        } else if (c.hard != nullptr) {
+            ASSERT_EQ(link((dir + "/" + c.hard).c_str(), tmp.c_str()), 0) << c.what;
+        } else if (c.folder) {
+            ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0) << c.what;
+        } else {
+            ASSERT_TRUE(pfi::writeNewFile(tmp.c_str(), pattern(70000, 42), false));
+        }
+        const Bytes imageBytes = fileBytes(image);
+
+        EXPECT_EQ(pfi::saveImage(image.c_str(), next), ours) << c.what;
+        EXPECT_EQ(fileBytes(victim), victimBytes) << c.what;
+        struct stat st;
+        if (ours) {
+            EXPECT_EQ(fileBytes(image), next.bytes()) << c.what;
+            EXPECT_NE(lstat(tmp.c_str(), &st), 0) << c.what << ": left behind";
+        } else {
+            EXPECT_EQ(fileBytes(image), imageBytes) << c.what;
+            EXPECT_EQ(linkTarget(tmp), c.link != nullptr ? c.link : "") << c.what;
+            EXPECT_EQ(lstat(tmp.c_str(), &st), 0) << c.what << ": removed";
+            EXPECT_EQ(lstat((dir + "/gone.pfi").c_str(), &st), -1) << c.what;
+            // Gone, it no longer stops a save.
+            ASSERT_EQ(c.folder ? rmdir(tmp.c_str()) : unlink(tmp.c_str()), 0) << c.what;
+            EXPECT_TRUE(pfi::saveImage(image.c_str(), next)) << c.what;
+            EXPECT_EQ(fileBytes(image), next.bytes()) << c.what;
+            EXPECT_EQ(fileBytes(victim), victimBytes) << c.what;
+        }
+        unlink(image.c_str());
+        unlink(victim.c_str());
+        ASSERT_EQ(rmdir(dir.c_str()), 0) << c.what << ": something was left";
+    }
+}
+
+// An image that is a link is saved where the link points (its working file
+// beside it), and the link stays; a link that names nothing is no image to
+// save to.
+TEST(PfiFile, SaveThroughALinkReplacesTheFileItNames)
+{
+    const std::string dir = scratch("-dir");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/emulator").c_str(), 0755), 0);
+    const std::string real = dir + "/emulator/hand.pfi";
+    const std::string image = dir + "/piece.pfi";
+    ASSERT_TRUE(pfi::writeNewFile(real.c_str(), pfi::Image::blank(pfi::FLASH_512K).bytes(), false));
+    ASSERT_EQ(symlink("emulator/hand.pfi", image.c_str()), 0);
+    pfi::Image next = pfi::Image::blank(pfi::FLASH_512K);
+    writeOk(next, "log.dat", pattern(5000, 43));
+
+    ASSERT_TRUE(pfi::saveImage(image.c_str(), next));
+    EXPECT_EQ(fileBytes(real), next.bytes());
+    EXPECT_EQ(linkTarget(image), "emulator/hand.pfi");
+    struct stat st;
+    EXPECT_NE(lstat((real + ".tmp").c_str(), &st), 0);
+    EXPECT_NE(lstat((image + ".tmp").c_str(), &st), 0);
+    // A working file beside the image the link names is judged there.
+    ASSERT_EQ(symlink("../victim", (real + ".tmp").c_str()), 0);
+    EXPECT_FALSE(pfi::saveImage(image.c_str(), pfi::Image::blank(pfi::FLASH_512K)));
+    EXPECT_EQ(fileBytes(real), next.bytes());
+    unlink((real + ".tmp").c_str());
+
+    ASSERT_EQ(unlink(real.c_str()), 0);
+    EXPECT_FALSE(pfi::saveImage(image.c_str(), next));
+    EXPECT_NE(lstat(real.c_str(), &st), 0) << "a link that names nothing got a file";
+    EXPECT_EQ(linkTarget(image), "emulator/hand.pfi");
+
+    unlink(image.c_str());
+    rmdir((dir + "/emulator").c_str());
+    ASSERT_EQ(rmdir(dir.c_str()), 0) << "something was left";
+}
+
+// One file, whatever names lead to it.
+TEST(PfiFile, SameFileSeesThroughLinks)
+{
+    const std::string a = scratch("-a");
+    const std::string b = scratch("-b");
+    const std::string soft = scratch("-soft");
+    const std::string hard = scratch("-hard");
+    ASSERT_TRUE(pfi::writeNewFile(a.c_str(), Bytes(10, 1), true));
+    ASSERT_TRUE(pfi::writeNewFile(b.c_str(), Bytes(10, 1), true));
+    ASSERT_EQ(symlink(a.c_str(), soft.c_str()), 0);
+    ASSERT_EQ(link(a.c_str(), hard.c_str()), 0);
+    EXPECT_TRUE(pfi::sameFile(a.c_str(), a.c_str()));
+    EXPECT_TRUE(pfi::sameFile(a.c_str(), soft.c_str()));
+    EXPECT_TRUE(pfi::sameFile(hard.c_str(), soft.c_str()));
+    EXPECT_TRUE(pfi::sameFile(a.c_str(), ("./" + a).c_str()));
+    EXPECT_FALSE(pfi::sameFile(a.c_str(), b.c_str())) << "equal bytes, two files";
+    EXPECT_FALSE(pfi::sameFile(a.c_str(), "no-such-file"));
+    EXPECT_FALSE(pfi::sameFile("no-such-file", "no-such-file"));
+    for (const std::string* p : {&a, &b, &soft, &hard}) {
+        unlink(p->c_str());
+    }
+}
+
+#endif
 
 #ifdef _WIN32
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,29 @@ std::string makeImage(const char* suffix, pfi::FlashSize size = pfi::FLASH_512K)
     return path;
 }
 
+// A text of the ANSI code page in UTF-8, as the test log shows it.
+std::string utf8(const char* text)
+{
+    std::wstring wide(std::strlen(text) + 1, L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], static_cast<int>(wide.size()));
+    std::string out(4 * wide.size(), '\0');
+    const int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, &out[0], static_cast<int>(out.size()),
+                                      nullptr, nullptr);
+    out.resize(m > 0 ? static_cast<std::size_t>(m - 1) : 0);
+    return out;
+}
+
+// Outside a Messages, no test expects a message box: one that comes is a
+// failure at once, with its text, and is answered, so that no test waits
+// on a box that nobody answers.
+void failOnMessageBoxes()
+{
+    AfxSetMessageBoxHook([](const char* text, UINT) {
+        ADD_FAILURE() << "a message box came unexpected: " << utf8(text);
+        return IDOK;
+    });
+}
+
 // Records the message boxes shown while it lives; each is answered OK.
 class Messages {
 public:
@@ -92,7 +116,7 @@ public:
             return IDOK;
         });
     }
-    ~Messages() { AfxSetMessageBoxHook(nullptr); }
+    ~Messages() { failOnMessageBoxes(); }
 
     std::vector<std::pair<std::string, UINT>> take() { return std::exchange(m_shown, {}); }
 
@@ -160,11 +184,13 @@ protected:
     {
         clearSettings();
         ismExit();
+        failOnMessageBoxes();
     }
     void TearDown() override
     {
+        AfxSetMessageBoxHook(nullptr);
+        clearSettings(); // first: the closing call is no case's to trace
         ismExit();
-        clearSettings();
     }
     static void clearSettings()
     {
@@ -352,6 +378,45 @@ TEST_F(PieceIf, FullDirectoryReachesTheUser)
     DeleteFileA(local.c_str());
 }
 
+// On a full handheld a file is replaced by one as large as its own room
+// (as pfitool's add replaces it), and by no larger one.
+TEST_F(PieceIf, ReplacementTakesTheRoomOfTheFileItReplaces)
+{
+    pfi::Image full = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes big = pattern(86 * 4096, 10);
+    const Bytes last = pattern(10, 11);
+    ASSERT_EQ(full.writeFile("big", big.data(), big.size()), pfi::OK);
+    ASSERT_EQ(full.writeFile("log.dat", last.data(), last.size()), pfi::OK);
+    ASSERT_EQ(full.freeSectors(), 0);
+    const std::string image = scratch(".pfi");
+    writeFile(image, full.bytes());
+    set("PIECEIF_IMAGE", image);
+    const std::string same = scratch("-same.dat");
+    const std::string larger = scratch("-larger.dat");
+    writeFile(same, pattern(4096, 12));
+    writeFile(larger, pattern(4097, 13));
+
+    Messages messages;
+    ASSERT_EQ(deviceConnect(), 0);
+    EXPECT_EQ(deviceWriteFile("log.dat", same.c_str()), 0);
+    EXPECT_TRUE(messages.take().empty());
+    const Bytes after = readFile(image);
+    EXPECT_EQ(deviceWriteFile("log.dat", larger.c_str()), -1);
+    EXPECT_EQ(messages.take(), shown(kNoSpace));
+    EXPECT_EQ(readFile(image), after);
+    ismExit();
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    Bytes back;
+    ASSERT_TRUE(img.readFile("log.dat", &back));
+    EXPECT_EQ(back, pattern(4096, 12));
+    ASSERT_TRUE(img.readFile("big", &back));
+    EXPECT_EQ(back, big);
+    for (const std::string* p : {&image, &same, &larger}) {
+        DeleteFileA(p->c_str());
+    }
+}
+
 // Any result at all, forced through the library's test aid: 0 says
 // nothing, three have their own message, every other one the general one.
 TEST_F(PieceIf, EveryResultHasItsMessage)
@@ -402,6 +467,7 @@ TEST_F(PieceIf, CallTraceShowsTheOrderOfCalls)
     {
         Messages messages;
         EXPECT_EQ(deviceConnect(), -1);
+        EXPECT_EQ(messages.take(), shown(kNoConnection));
     }
     ismExit();
 
@@ -686,6 +752,246 @@ TEST_F(PieceIf, StaleWorkingFileIsClearedAndNeverRead)
     }
     RemoveDirectoryA(dir.c_str());
     DeleteFileA(local.c_str());
+}
+
+// How long a Linux command may take, in steps of kLinuxStepMs.
+const int kLinuxSteps = 500;
+const DWORD kLinuxStepMs = 20;
+
+// Runs a Linux command line (sh, no double quotes in it) in the folder
+// `dir`: the tests make real symbolic links as a user's `ln -s` does, and
+// remove them with `rm` (Wine's own deletion of a link deletes the file it
+// names). Wine starts a Linux program without a process to wait for, so the
+// command leaves its exit status in a file beside it, awaited for at most
+// kLinuxSteps steps (in a file named after the test, which may run beside
+// others). The exit status; -1 when it did not come in time.
+int runLinux(const std::string& command, const std::string& dir)
+{
+    const std::string name =
+        std::string("pieceif_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".status";
+    const std::string status = dir + "\\" + name;
+    DeleteFileA(status.c_str());
+    std::string line =
+        "/bin/sh -c \"" + command + "; echo $? >" + name + ".part; mv " + name + ".part " + name + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) {
+        return -1;
+    }
+    for (HANDLE h : {pi.hProcess, pi.hThread}) {
+        if (h != nullptr && h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+        }
+    }
+    for (int step = 0; step < kLinuxSteps; ++step) {
+        const std::vector<std::string> said = lines(status);
+        if (!said.empty()) {
+            DeleteFileA(status.c_str());
+            return std::atoi(said[0].c_str());
+        }
+        Sleep(kLinuxStepMs);
+    }
+    return -1;
+}
+
+// What the link `name` in `dir` names, as readlink(1) says; empty for no
+// link.
+std::string linkTarget(const std::string& dir, const std::string& name)
+{
+    const std::string out = dir + "\\readlink.txt";
+    runLinux("/bin/readlink " + name + " >readlink.txt", dir);
+    const std::vector<std::string> said = lines(out);
+    DeleteFileA(out.c_str());
+    return said.empty() ? std::string() : said[0];
+}
+
+// The last component of a path.
+std::string nameOf(const std::string& path)
+{
+    return path.substr(path.find_last_of('\\') + 1);
+}
+
+// Removes the folder `dir` beside the test program with whatever is in it
+// (a failed run may have left it), links as links; true when it is gone.
+bool removeFolder(const std::string& dir)
+{
+    return runLinux("/bin/rm -rf " + nameOf(dir), here()) == 0 && !exists(dir);
+}
+
+// A new empty folder `dir` beside the test program.
+bool freshFolder(const std::string& dir)
+{
+    return removeFolder(dir) && CreateDirectoryA(dir.c_str(), nullptr);
+}
+
+// A working file beside the image that the library could not have made
+// (a link to another file, to the image itself, to nothing; a folder; a
+// second name of a file) is neither removed nor written through: every
+// write fails as a write fails, and the image, the leftover and what it
+// names stay as they are. Once it is gone, writes go through again.
+TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
+{
+    const std::string dir = scratch("-dir");
+    const std::string image = dir + "\\piece.pfi";
+    const std::string tmp = image + ".tmp";
+    const std::string victim = dir + "\\victim.txt";
+    const std::string local = scratch(".dat");
+    writeFile(local, pattern(3000, 30));
+    const struct {
+        const char* what;
+        const char* make; // a Linux command run in the folder, or null: a folder
+        const char* link; // what the leftover names as a link
+    } cases[] = {
+        {"a link to another file", "/bin/ln -s victim.txt piece.pfi.tmp", "victim.txt"},
+        {"a link to the image", "/bin/ln -s piece.pfi piece.pfi.tmp", "piece.pfi"},
+        {"a link that names nothing", "/bin/ln -s gone.pfi piece.pfi.tmp", "gone.pfi"},
+        {"a link to a folder", "/bin/ln -s sub piece.pfi.tmp", "sub"},
+        {"a folder", nullptr, ""},
+        {"a second name of another file", "/bin/ln victim.txt piece.pfi.tmp", ""},
+    };
+    Messages messages;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(freshFolder(dir)) << c.what;
+        ASSERT_TRUE(CreateDirectoryA((dir + "\\sub").c_str(), nullptr)) << c.what;
+        writeFile(dir + "\\sub\\inside.txt", pattern(10, 31));
+        pfi::Image one = pfi::Image::blank(pfi::FLASH_512K);
+        const Bytes first = pattern(100, 32);
+        ASSERT_EQ(one.writeFile("first.dat", first.data(), first.size()), pfi::OK);
+        writeFile(image, one.bytes());
+        const Bytes victimBytes = pattern(500, 33);
+        writeFile(victim, victimBytes);
+        if (c.make != nullptr) {
+            ASSERT_EQ(runLinux(c.make, dir), 0) << c.what;
+        } else {
+            ASSERT_TRUE(CreateDirectoryA(tmp.c_str(), nullptr)) << c.what;
+        }
+        set("PIECEIF_IMAGE", image);
+
+        ASSERT_EQ(deviceConnect(), 0) << c.what;
+        for (const char* name : {"log.dat", "first.dat", "log.dat"}) {
+            EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << c.what << ": " << name;
+            EXPECT_EQ(messages.take(), shown(kWriteFailed)) << c.what << ": " << name;
+            EXPECT_EQ(readFile(image), one.bytes()) << c.what << ": " << name;
+            EXPECT_EQ(readFile(victim), victimBytes) << c.what << ": " << name;
+            EXPECT_EQ(linkTarget(dir, "piece.pfi.tmp"), c.link) << c.what << ": " << name;
+            EXPECT_EQ(runLinux("/usr/bin/test -e piece.pfi.tmp -o -L piece.pfi.tmp", dir), 0)
+                << c.what << ": the leftover was removed";
+            EXPECT_FALSE(exists(dir + "\\gone.pfi")) << c.what;
+            EXPECT_EQ(readFile(dir + "\\sub\\inside.txt"), pattern(10, 31)) << c.what;
+        }
+
+        // Removed by hand (a link as a link: rm), it stops nothing.
+        ASSERT_EQ(runLinux("/bin/rm -d piece.pfi.tmp", dir), 0) << c.what;
+        EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0) << c.what;
+        EXPECT_TRUE(messages.take().empty()) << c.what;
+        ismExit();
+        pfi::Image img;
+        ASSERT_TRUE(pfi::loadImage(image.c_str(), &img)) << c.what;
+        EXPECT_TRUE(img.find("log.dat")) << c.what;
+        EXPECT_TRUE(img.find("first.dat")) << c.what;
+        EXPECT_EQ(readFile(victim), victimBytes) << c.what;
+        EXPECT_FALSE(exists(tmp)) << c.what;
+    }
+    EXPECT_TRUE(removeFolder(dir));
+    DeleteFileA(local.c_str());
+}
+
+// An image that is a symbolic link is written where the link points (the
+// emulator's own image, linked into place): its working file lies beside
+// that image and replaces it there, and the link stays a link. A link that
+// names nothing is no handheld, as a missing image is none.
+TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
+{
+    const std::string dir = scratch("-dir");
+    const std::string emulator = dir + "\\emulator";
+    ASSERT_TRUE(freshFolder(dir));
+    ASSERT_TRUE(CreateDirectoryA(emulator.c_str(), nullptr));
+    const std::string real = emulator + "\\hand.pfi";
+    writeFile(real, pfi::Image::blank(pfi::FLASH_512K).bytes());
+    ASSERT_EQ(runLinux("/bin/ln -s emulator/hand.pfi piece.pfi", dir), 0);
+    ASSERT_EQ(runLinux("/bin/ln -s emulator/none.pfi dangling.pfi", dir), 0);
+    const std::string local = scratch(".dat");
+    const Bytes data = pattern(6000, 34);
+    writeFile(local, data);
+
+    Messages messages;
+    set("PIECEIF_IMAGE", dir + "\\piece.pfi");
+    ASSERT_EQ(deviceConnect(), 0);
+    ASSERT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceWriteFile("more.dat", local.c_str()), 0);
+    EXPECT_TRUE(messages.take().empty());
+    ismExit();
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(real.c_str(), &img));
+    Bytes back;
+    ASSERT_TRUE(img.readFile("log.dat", &back));
+    EXPECT_EQ(back, data);
+    EXPECT_TRUE(img.find("more.dat"));
+    EXPECT_EQ(linkTarget(dir, "piece.pfi"), "emulator/hand.pfi");
+    EXPECT_FALSE(exists(real + ".tmp"));
+    EXPECT_FALSE(exists(dir + "\\piece.pfi.tmp"));
+
+    set("PIECEIF_IMAGE", dir + "\\dangling.pfi");
+    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(messages.take(), shown(kNoConnection));
+    EXPECT_NE(ismPFFSWrite("log.dat", local.c_str()), 0);
+    EXPECT_FALSE(exists(emulator + "\\none.pfi"));
+    EXPECT_EQ(linkTarget(dir, "dangling.pfi"), "emulator/none.pfi");
+
+    ismExit();
+    EXPECT_TRUE(removeFolder(dir));
+    DeleteFileA(local.c_str());
+}
+
+// The settings arrive whole with Japanese characters in them (the image's
+// path and the trace's); a value that the ANSI code page cannot express
+// names no file at all, rather than the look-alike its nearest characters
+// would name.
+TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
+{
+    const std::string dir = scratch("-画像");
+    const std::string traces = dir + "\\記録";
+    ASSERT_TRUE(freshFolder(dir));
+    ASSERT_TRUE(CreateDirectoryA(traces.c_str(), nullptr));
+    const std::string image = dir + "\\hand.pfi";
+    const std::string trace = traces + "\\calls.txt";
+    writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
+    const std::string local = dir + "\\スレ.dat";
+    writeFile(local, pattern(100, 35));
+
+    Messages messages;
+    set("PIECEIF_IMAGE", image);
+    set("PIECEIF_TRACE", trace);
+    ASSERT_EQ(deviceConnect(), 0);
+    EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
+    ismExit();
+    EXPECT_TRUE(messages.take().empty());
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    EXPECT_TRUE(img.find("log.dat"));
+    const std::vector<std::string> expected = {"ismInit 0", "ismPFFSWrite log.dat " + local + " 0",
+                                               "ismExit 0"};
+    EXPECT_EQ(lines(trace), expected);
+
+    // "café": no é in code page 932; "cafe" is a real image and trace folder.
+    const std::string cafe = scratch("-cafe");
+    ASSERT_TRUE(freshFolder(cafe));
+    writeFile(cafe + "\\hand.pfi", pfi::Image::blank(pfi::FLASH_512K).bytes());
+    std::wstring accented(cafe.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, cafe.data(), static_cast<int>(cafe.size()), &accented[0],
+                                      static_cast<int>(accented.size()));
+    accented.resize(static_cast<std::size_t>(n));
+    accented.back() = L'\u00e9';
+    SetEnvironmentVariableW(L"PIECEIF_IMAGE", (accented + L"\\hand.pfi").c_str());
+    SetEnvironmentVariableW(L"PIECEIF_TRACE", (accented + L"\\calls.txt").c_str());
+    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(messages.take(), shown(kNoConnection));
+    EXPECT_FALSE(exists(cafe + "\\calls.txt"));
+
+    ismExit();
+    EXPECT_TRUE(removeFolder(dir));
+    EXPECT_TRUE(removeFolder(cafe));
 }
 
 // The library is an ordinary import: a program that uses it does not start

@@ -9,11 +9,14 @@
 //   pfitool delete IMAGE NAME...
 //   pfitool --help | -h | --version
 //
-// Exit codes: 0 done, 1 failed (the reason on standard error), 2 wrong usage
-// (what was wrong, then the usage, on standard error).
+// Exit codes: 0 done, 1 failed or a damaged image (the reason, or every
+// fault, on standard error), 2 wrong usage (what was wrong and where the
+// usage is, on standard error).
 //
 // Every change is saved whole (a working file beside the image, then put in
-// its place); an image that fails its checks is never changed.
+// its place); an image that fails its checks is never changed, but the
+// files of a damaged image whose own chains are sound can still be listed
+// and extracted.
 #include "pieceif/image/PfiFile.h"
 #include "pieceif/image/PfiImage.h"
 
@@ -52,9 +55,11 @@ const char kUsage[] =
     "  check    checks the header, directory and sector chains and names\n"
     "           every fault\n"
     "  extract  writes the file NAME to OUT (\"-\": standard output); --force\n"
-    "           replaces an existing OUT\n"
-    "  add      puts LOCALFILE on as NAME, by default its own file name;\n"
-    "           --device-name: the short name the program gives it\n"
+    "           replaces an existing OUT, never the image itself; from a\n"
+    "           damaged image, a file whose own chain is sound (exit 1)\n"
+    "  add      puts LOCALFILE on as NAME, by default its own file name,\n"
+    "           replacing a file of that name (whose room the new one may\n"
+    "           take); --device-name: the short name the program gives it\n"
     "           (Thread-Log.DAT goes on as thread_l.dat)\n"
     "  delete   removes the named files (all of them, or none when one is\n"
     "           missing)\n"
@@ -63,7 +68,7 @@ const char kUsage[] =
 
 int usageError(const std::string& what)
 {
-    std::fprintf(stderr, "pfitool: %s\n%s", what.c_str(), kUsage);
+    std::fprintf(stderr, "pfitool: %s\nTry 'pfitool --help'.\n", what.c_str());
     return 2;
 }
 
@@ -128,6 +133,29 @@ bool operandCount(Args& a, std::size_t least, std::size_t most, const char* take
     return a.wrong.empty();
 }
 
+// Every fault of a damaged image, then how many, on standard error: the
+// same lines from every command that meets one.
+void reportDamage(const char* path, const std::vector<pfi::Fault>& faults)
+{
+    for (const pfi::Fault& fault : faults) {
+        error(std::string(path) + ": damaged: " + fault.text);
+    }
+    error(std::string(path) + ": damaged, " + std::to_string(faults.size()) +
+          (faults.size() == 1 ? " fault" : " faults"));
+}
+
+// True when the file of directory entry `entry` has no fault of its own:
+// its name, size and chain are sound, whatever else is damaged.
+bool readable(const std::vector<pfi::Fault>& faults, int entry)
+{
+    for (const pfi::Fault& fault : faults) {
+        if (fault.entry == entry) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool load(const char* path, pfi::Image* img)
 {
     std::string why;
@@ -176,6 +204,28 @@ bool exists(const char* path)
         std::fclose(f);
     }
     return f != nullptr;
+}
+
+// Writes `data` to `out` ("-": standard output); 0, else the exit status,
+// the reason shown.
+int writeOut(const char* out, const std::vector<std::uint8_t>& data, bool force)
+{
+    if (std::strcmp(out, "-") == 0) {
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
+            return error("standard output cannot be written");
+        }
+        return 0;
+    }
+    if (!force && exists(out)) {
+        return error(std::string(out) + ": already exists (use --force to replace it)");
+    }
+    if (!pfi::writeNewFile(out, data, force)) {
+        return error(std::string(out) + ": cannot be written");
+    }
+    return 0;
 }
 
 // The last component of a path, judged by character.
@@ -229,19 +279,13 @@ int cmdList(int argc, char** argv)
         return status;
     }
     for (const pfi::FileInfo& f : img.list()) {
-        bool faulty = false;
-        for (const pfi::Fault& fault : faults) {
-            faulty = faulty || fault.entry == f.entry;
-        }
-        if (!faulty) {
+        if (readable(faults, f.entry)) {
             std::printf("%-12s %8lu\n", f.name.c_str(), static_cast<unsigned long>(f.size));
         }
     }
     if (!faults.empty()) {
         std::fflush(stdout);
-        for (const pfi::Fault& fault : faults) {
-            error(std::string(path) + ": damaged: " + fault.text);
-        }
+        reportDamage(path, faults);
         return 1;
     }
     std::printf("free: %lu bytes in %d of %d sectors, %d of %d directory entries\n",
@@ -260,11 +304,7 @@ int cmdCheck(int argc, char** argv)
         return status;
     }
     if (!faults.empty()) {
-        for (const pfi::Fault& fault : faults) {
-            std::printf("%s: %s\n", path, fault.text.c_str());
-        }
-        std::printf("%s: damaged, %d fault%s\n", path, static_cast<int>(faults.size()),
-                    faults.size() == 1 ? "" : "s");
+        reportDamage(path, faults);
         return 1;
     }
     const int strayed = img.strayedSectors();
@@ -286,30 +326,29 @@ int cmdExtract(int argc, char** argv)
     const char* name = a.operands[1];
     const char* out = a.operands[2];
     pfi::Image img;
-    if (!load(path, &img)) {
+    std::vector<pfi::Fault> faults;
+    if (!inspect(path, &img, &faults)) {
         return 1;
     }
-    std::vector<std::uint8_t> data;
-    if (!img.readFile(name, &data)) {
+    pfi::FileInfo file;
+    if (!img.find(name, &file)) {
         return error(std::string(path) + ": no file named " + name);
     }
-    if (std::strcmp(out, "-") == 0) {
-#ifdef _WIN32
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
-            return error("standard output cannot be written");
-        }
-        return 0;
+    if (!readable(faults, file.entry)) {
+        reportDamage(path, faults);
+        return error(std::string(name) + ": damaged itself; nothing written");
     }
-    const bool force = a.has("--force");
-    if (!force && exists(out)) {
-        return error(std::string(out) + ": already exists (use --force to replace it)");
+    if (pfi::sameFile(out, path)) {
+        return error(std::string(out) + ": is the image itself; nothing written");
     }
-    if (!pfi::writeNewFile(out, data, force)) {
-        return error(std::string(out) + ": cannot be written");
+    std::vector<std::uint8_t> data;
+    img.readFile(name, &data); // whole: its chain is sound
+    const int status = writeOut(out, data, a.has("--force"));
+    if (status != 0 || faults.empty()) {
+        return status;
     }
-    return 0;
+    reportDamage(path, faults);
+    return error(std::string(name) + ": its own chain is sound, and it was written whole");
 }
 
 int cmdAdd(int argc, char** argv)
@@ -342,7 +381,7 @@ int cmdAdd(int argc, char** argv)
     }
     const int rc = img.writeFile(deviceName.c_str(), data.data(), data.size());
     if (rc != pfi::OK) {
-        return error(deviceName + ": " + describe(rc) + " (" + std::to_string(rc) + ")");
+        return error(deviceName + ": " + describe(rc));
     }
     if (!pfi::saveImage(path, img)) {
         return error(std::string(path) + ": cannot be saved; the image is unchanged");
