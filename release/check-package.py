@@ -23,7 +23,7 @@ CONTENTS = ["emulator/pieceif.dll", "mirero.exe", "readme.txt"]
 SECTIONS = ["■ 概要", "■ 動作環境", "■ インストールと削除", "■ 使い方",
             "■ エミュレータで使うとき", "■ 注意", "■ 履歴", "■ 連絡先・著作権"]
 MENTIONS = ["pieceif.dll", "mirero.ini", "Esc", "圧縮ﾌｧｲﾙ名", "8.3", "容量が一杯",
-            "Windows XP SP3 以降", "Enter キー", "1000 件", "「いいえ」", "日本語 → ______.zip",
+            "Windows XP SP3 以降", "Enter キー", "1000 件", "初期選択は「いいえ」", "日本語 → ______.zip",
             "2chlog.zip", "emulator", "piece.pfi", "PIECEIF_IMAGE", "置かないでください",
             "入手したページ"]
 
