@@ -88,27 +88,25 @@ class PeImage:
                 names.append(self._string(thunk + 2))
             at += 4
 
+    # The descriptor tables of the two kinds of import: directory, size of
+    # one descriptor, and the places of the DLL's name and of its lookup
+    # table (then the address table, used when there is no lookup table)
+    # among the descriptor's first five fields.
+    _IMPORT_TABLES = ((_DIR_IMPORT, 20, 3, (0, 4)), (_DIR_DELAY_IMPORT, 32, 1, (4,)))
+
     def imports(self):
         """Every imported function by DLL, load-time and delay-loaded."""
         result = {}
-        rva, _ = self._directory(_DIR_IMPORT)
-        if rva:
-            at = self.offset(rva)
-            while True:
-                lookup, _, _, name, first = struct.unpack_from("<IIIII", self.data, at)
-                if name == 0:
+        for directory, size, name_field, lookup_fields in self._IMPORT_TABLES:
+            rva, _ = self._directory(directory)
+            at = self.offset(rva) if rva else None
+            while at is not None:
+                fields = struct.unpack_from("<IIIII", self.data, at)
+                if fields[name_field] == 0:
                     break
-                self._thunks(lookup or first, result.setdefault(self._string(name), []))
-                at += 20
-        rva, _ = self._directory(_DIR_DELAY_IMPORT)
-        if rva:
-            at = self.offset(rva)
-            while True:
-                _, name, _, _, lookup = struct.unpack_from("<IIIII", self.data, at)
-                if name == 0:
-                    break
-                self._thunks(lookup, result.setdefault(self._string(name), []))
-                at += 32
+                lookup = next((fields[i] for i in lookup_fields if fields[i]), 0)
+                self._thunks(lookup, result.setdefault(self._string(fields[name_field]), []))
+                at += size
         return result
 
     def exports(self):
