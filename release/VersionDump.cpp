@@ -12,7 +12,8 @@
 //                                         standard names that is present
 //
 // Exit status: 0 printed, 1 the file has no readable version resource,
-// 2 wrong usage.
+// 2 wrong usage or an ANSI code page other than 932 (whose strings the
+// checks could not compare: run under LC_ALL=ja_JP.UTF-8).
 #include <windows.h>
 
 #include <cstdio>
@@ -45,6 +46,11 @@ int main(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: version_dump FILE\n");
+        return 2;
+    }
+    if (GetACP() != 932) {
+        std::fprintf(stderr, "version_dump: the ANSI code page is %u, not 932\n",
+                     static_cast<unsigned>(GetACP()));
         return 2;
     }
     DWORD handle = 0;
