@@ -1,75 +1,158 @@
 #!/usr/bin/env python3
-"""Checks a release package: exactly mirero.exe and readme.txt; the program
-a stripped 32-bit Windows GUI program; the readme Shift-JIS (code page 932)
-with CR LF line ends and the sections a user looks for.
+"""Checks a release package: exactly mirero.exe, readme.txt and
+emulator/pieceif.dll; the program a stripped 32-bit Windows GUI program and
+the library a stripped 32-bit DLL that exports what the program imports
+from it; both made for Windows XP SP3 and later (their headers allow 5.1,
+and they import nothing that XP SP3's system libraries lack); the readme
+Shift-JIS (code page 932) with CR LF line ends and the sections and
+mentions a user looks for.
 
     check-package.py ZIP
 
 Prints each fault and exits 1 when there is one.
 """
 
-import struct
+import os
 import sys
 import zipfile
 
-SECTIONS = ["■ 概要", "■ 動作環境", "■ インストールと削除", "■ 使い方", "■ 注意", "■ 履歴"]
-MENTIONS = ["pieceif.dll", "mirero.ini", "Esc", "圧縮ﾌｧｲﾙ名", "8.3", "容量が一杯"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pe  # noqa: E402
+
+CONTENTS = ["emulator/pieceif.dll", "mirero.exe", "readme.txt"]
+SECTIONS = ["■ 概要", "■ 動作環境", "■ インストールと削除", "■ 使い方",
+            "■ エミュレータで使うとき", "■ 注意", "■ 履歴", "■ 連絡先・著作権"]
+MENTIONS = ["pieceif.dll", "mirero.ini", "Esc", "圧縮ﾌｧｲﾙ名", "8.3", "容量が一杯",
+            "Windows XP SP3 以降", "Enter キー", "1000 件", "初期選択は「いいえ」", "日本語 → ______.zip",
+            "2chlog.zip", "emulator", "piece.pfi", "PIECEIF_IMAGE", "置かないでください",
+            "入手したページ"]
+
+XP = (5, 1)
+# The system libraries of Windows XP SP3 that a program may import from.
+XP_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll",
+                "comctl32.dll", "comdlg32.dll", "ole32.dll", "oleaut32.dll", "shlwapi.dll",
+                "version.dll", "winmm.dll", "ws2_32.dll", "msvcrt.dll"}
+# Functions of those libraries that came after XP SP3 (Vista and later), as
+# a threading library or a newer runtime would import them.
+AFTER_XP = {
+    "kernel32.dll": {
+        "GetTickCount64", "InitializeCriticalSectionEx", "InitializeConditionVariable",
+        "SleepConditionVariableCS", "SleepConditionVariableSRW", "WakeConditionVariable",
+        "WakeAllConditionVariable", "InitializeSRWLock", "AcquireSRWLockExclusive",
+        "AcquireSRWLockShared", "ReleaseSRWLockExclusive", "ReleaseSRWLockShared",
+        "TryAcquireSRWLockExclusive", "TryAcquireSRWLockShared", "InitOnceExecuteOnce",
+        "InitOnceBeginInitialize", "InitOnceComplete", "FlsAlloc", "FlsFree", "FlsGetValue",
+        "FlsSetValue", "GetFileInformationByHandleEx", "SetFileInformationByHandle",
+        "GetFinalPathNameByHandleA", "GetFinalPathNameByHandleW", "CreateSymbolicLinkA",
+        "CreateSymbolicLinkW", "CompareStringEx", "LCMapStringEx", "GetLocaleInfoEx",
+        "GetUserDefaultLocaleName", "CreateEventExA", "CreateEventExW", "CreateMutexExA",
+        "CreateMutexExW", "CreateSemaphoreExA", "CreateSemaphoreExW", "QueryFullProcessImageNameA",
+        "QueryFullProcessImageNameW", "CancelIoEx", "GetSystemTimePreciseAsFileTime",
+        "GetCurrentProcessorNumber", "GetThreadId", "GetErrorMode", "SetThreadErrorMode",
+    },
+    "user32.dll": {"SetProcessDPIAware", "ChangeWindowMessageFilter", "ChangeWindowMessageFilterEx",
+                   "SetProcessDpiAwarenessContext", "GetDpiForWindow"},
+    "shell32.dll": {"SHGetKnownFolderPath", "SHCreateItemFromParsingName"},
+    "advapi32.dll": {"RegGetValueA", "RegGetValueW", "RegDeleteTreeA", "RegDeleteTreeW"},
+}
 
 
-def pe_facts(exe):
-    """(machine, subsystem, section names) of a PE image."""
-    pe = struct.unpack_from("<I", exe, 0x3C)[0]
-    if exe[pe:pe + 4] != b"PE\0\0":
-        raise ValueError("not a PE image")
-    machine, sections, _, symbols, _, optional_size = struct.unpack_from("<HHIIIH", exe, pe + 4)
-    optional = pe + 24
-    subsystem = struct.unpack_from("<H", exe, optional + 68)[0]
-    table = optional + optional_size
-    names = [exe[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("latin-1")
-             for i in range(sections)]
-    return machine, subsystem, names, symbols
+def after_xp(dll, function):
+    """True when XP SP3's library `dll` lacks `function`. Its runtime
+    (msvcrt.dll 7.0) has no checked "_s" functions and no _wassert."""
+    if dll == "msvcrt.dll":
+        return function.endswith("_s") or function == "_wassert"
+    return function in AFTER_XP.get(dll, set())
+
+
+def xp_faults(label, image, own_libraries):
+    faults = []
+    for field, version in (("operating system", image.os_version), ("subsystem", image.subsystem_version)):
+        if version > XP:
+            faults.append("%s asks for %s version %d.%d, above Windows XP's 5.1" % ((label, field) + version))
+    for dll, functions in sorted(image.imports().items()):
+        name = dll.lower()
+        if name in own_libraries:
+            continue
+        if name not in XP_LIBRARIES:
+            faults.append("%s imports %s, which is no system library of Windows XP SP3" % (label, dll))
+            continue
+        later = [f for f in functions if after_xp(name, f)]
+        if later:
+            faults.append("%s imports from %s what Windows XP SP3 lacks: %s" % (label, dll, ", ".join(later)))
+    return faults
+
+
+def binary_faults(label, data, dll):
+    try:
+        image = pe.PeImage(data)
+    except ValueError as e:
+        return ["%s: %s" % (label, e)], None
+    faults = []
+    if image.machine != 0x14C:
+        faults.append("%s is not 32-bit x86 (machine %#x)" % (label, image.machine))
+    if image.is_dll != dll:
+        faults.append("%s is %s" % (label, "not a DLL" if dll else "a DLL"))
+    if not dll and image.subsystem != 2:
+        faults.append("%s is not a GUI program (subsystem %d)" % (label, image.subsystem))
+    debug = [s for s in image.section_names if s.startswith(".debug") or s.startswith("/")]
+    if debug or image.symbols:
+        faults.append("%s is not stripped (sections %s, symbol table at %#x)" % (label, debug, image.symbols))
+    return faults, image
+
+
+def readme_faults(readme):
+    faults = []
+    try:
+        text = readme.decode("cp932")
+    except UnicodeDecodeError as e:
+        return ["readme.txt is not code page 932: %s" % e]
+    bare_lf = readme.count(b"\n") - readme.count(b"\r\n")
+    bare_cr = readme.count(b"\r") - readme.count(b"\r\n")
+    if bare_lf or bare_cr or not readme.endswith(b"\r\n"):
+        faults.append("readme.txt has lines not ended by CR LF (%d LF, %d CR alone)" % (bare_lf, bare_cr))
+    lines = text.split("\r\n")
+    at = -1
+    for s in SECTIONS:
+        found = lines.index(s) if s in lines else -1
+        if found < 0:
+            faults.append("readme.txt has no section %s (a line of its own)" % s)
+        elif found < at:
+            faults.append("readme.txt has %s out of order" % s)
+        at = max(at, found)
+    for m in MENTIONS:
+        if m not in text:
+            faults.append("readme.txt does not mention %s" % m)
+    return faults
 
 
 def main():
     faults = []
     with zipfile.ZipFile(sys.argv[1]) as z:
-        names = sorted(z.namelist())
-        if names != ["mirero.exe", "readme.txt"]:
-            faults.append("the package holds %s, not exactly mirero.exe and readme.txt" % names)
-        exe = z.read("mirero.exe") if "mirero.exe" in names else b""
-        readme = z.read("readme.txt") if "readme.txt" in names else b""
+        names = sorted(n for n in z.namelist() if not n.endswith("/"))
+        if names != CONTENTS:
+            faults.append("the package holds %s, not exactly %s" % (names, CONTENTS))
+        member = {n: z.read(n) for n in names if n in CONTENTS}
 
+    exe = dll = None
+    if "mirero.exe" in member:
+        found, exe = binary_faults("mirero.exe", member["mirero.exe"], dll=False)
+        faults += found
+    if "emulator/pieceif.dll" in member:
+        found, dll = binary_faults("emulator/pieceif.dll", member["emulator/pieceif.dll"], dll=True)
+        faults += found
     if exe:
-        machine, subsystem, sections, symbols = pe_facts(exe)
-        if machine != 0x14C:
-            faults.append("mirero.exe is not a 32-bit x86 program (machine %#x)" % machine)
-        if subsystem != 2:
-            faults.append("mirero.exe is not a GUI program (subsystem %d)" % subsystem)
-        debug = [s for s in sections if s.startswith(".debug") or s.startswith("/")]
-        if debug or symbols:
-            faults.append("mirero.exe is not stripped (sections %s, symbol table at %#x)" % (debug, symbols))
-
-    if readme:
-        try:
-            text = readme.decode("cp932")
-        except UnicodeDecodeError as e:
-            faults.append("readme.txt is not code page 932: %s" % e)
-            text = ""
-        bare_lf = readme.count(b"\n") - readme.count(b"\r\n")
-        bare_cr = readme.count(b"\r") - readme.count(b"\r\n")
-        if bare_lf or bare_cr or not readme.endswith(b"\r\n"):
-            faults.append("readme.txt has lines not ended by CR LF (%d LF, %d CR alone)" % (bare_lf, bare_cr))
-        at = -1
-        for s in SECTIONS:
-            found = text.find(s)
-            if found < 0:
-                faults.append("readme.txt has no section %s" % s)
-            elif found < at:
-                faults.append("readme.txt has %s out of order" % s)
-            at = max(at, found)
-        for m in MENTIONS:
-            if m not in text:
-                faults.append("readme.txt does not mention %s" % m)
+        faults += xp_faults("mirero.exe", exe, {"pieceif.dll"})
+    if dll:
+        faults += xp_faults("emulator/pieceif.dll", dll, set())
+    if exe and dll:
+        wanted = {d.lower(): f for d, f in exe.imports().items()}.get("pieceif.dll", [])
+        missing = sorted(set(wanted) - set(dll.exports()))
+        if not wanted or missing:
+            faults.append("emulator/pieceif.dll does not export what mirero.exe imports from it: %s"
+                          % (missing or "mirero.exe imports nothing from pieceif.dll"))
+    if "readme.txt" in member:
+        faults += readme_faults(member["readme.txt"])
 
     for f in faults:
         print("check-package: " + f)

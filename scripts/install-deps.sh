@@ -10,6 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 pkgs=(
   mingw-w64-i686-dev gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-i686 libz-mingw-w64-dev
+  gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32
   cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev googletest
   wine wine32:i386 xvfb x11-utils imagemagick
   fonts-vlgothic fonts-wine
