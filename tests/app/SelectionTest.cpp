@@ -1,8 +1,42 @@
 // The selection model: the paths behind the rows and the list buttons.
 #include "tests/support/DialogHarness.h"
 
+#include <string>
+#include <vector>
+
 namespace dialogtest {
 namespace {
+
+// What the user sees of the list after a command: the rows selected, the
+// caret (the row with the focus rectangle), the anchor, the top row, the
+// four list buttons and the control with the focus.
+std::string listView(HWND dialog)
+{
+    const HWND list = ::GetDlgItem(dialog, IDC_THREADLIST);
+    const int rows = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+    std::string s = "selected";
+    for (int i = 0; i < rows;) {
+        if (::SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < rows && ::SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(last + 1), 0) > 0) {
+            ++last;
+        }
+        s += " " + std::to_string(i) + (last > i ? "-" + std::to_string(last) : "");
+        i = last + 1;
+    }
+    s += ", caret " + std::to_string(::SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+    s += ", anchor " + std::to_string(::SendMessageA(list, LB_GETANCHORINDEX, 0, 0));
+    s += ", top " + std::to_string(::SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+    s += ", buttons ";
+    for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
+        s += ::IsWindowEnabled(::GetDlgItem(dialog, id)) ? '1' : '0';
+    }
+    s += ::GetFocus() == list ? ", focus on the list" : ", focus elsewhere";
+    return s;
+}
 
 class Selection : public DialogTest {
 protected:
@@ -95,6 +129,78 @@ TEST_F(Selection, SelectAllThenCollectGivesEveryPathInRowOrder)
     MainDlgProbe::collectSelection(dlg());
     EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), toVector(MainDlgProbe::allPaths(dlg())));
     EXPECT_EQ(MainDlgProbe::selPaths(dlg()).GetCount(), 4);
+}
+
+// Select all and deselect all change every row with one message; what they
+// leave must be what the handlers' steps row by row leave (LB_SETSEL on each
+// row in turn, then the buttons, then the focus), from any starting state.
+TEST_F(Selection, SelectAllAndDeselectAllLeaveWhatRowByRowLeaves)
+{
+    struct Start {
+        const char* name;
+        int rows;
+        std::vector<int> selected;
+        int caret;
+        int anchor;
+        int top;
+    };
+    std::vector<int> allBut30;
+    for (int i = 0; i < 60; ++i) {
+        if (i != 30) {
+            allBut30.push_back(i);
+        }
+    }
+    const Start starts[] = {
+        {"a fresh list", 60, {}, 0, -1, 0},
+        {"some selected, scrolled to the middle", 60, {3, 7}, 10, 7, 20},
+        {"the caret on the last row, scrolled to the top", 60, {59}, 59, 59, 0},
+        {"all but one selected", 60, allBut30, 30, 30, 25},
+        {"a list shorter than the box", 5, {1}, 1, 1, 0},
+        {"one row", 1, {}, 0, -1, 0},
+    };
+    const HWND listBox = item(IDC_THREADLIST);
+    auto setUp = [&](const Start& s) {
+        list().ResetContent();
+        MainDlgProbe::allPaths(dlg()).RemoveAll();
+        addRows(s.rows);
+        for (int row : s.selected) {
+            list().SetSel(row, TRUE);
+        }
+        ::SendMessageA(listBox, LB_SETCARETINDEX, static_cast<WPARAM>(s.caret), FALSE);
+        ::SendMessageA(listBox, LB_SETANCHORINDEX, static_cast<WPARAM>(s.anchor), 0);
+        ::SendMessageA(listBox, LB_SETTOPINDEX, static_cast<WPARAM>(s.top), 0);
+        MainDlgProbe::updateButtons(dlg());
+        ::SetFocus(item(IDC_BROWSE));
+    };
+    auto rowByRow = [&](BOOL on) {
+        const int rows = list().GetCount();
+        for (int i = 0; i < rows; ++i) {
+            list().SetSel(i, on);
+        }
+        MainDlgProbe::updateButtons(dlg());
+        ::SetFocus(listBox);
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.name);
+        setUp(s);
+        rowByRow(TRUE);
+        const std::string allByRows = listView(hwnd());
+        setUp(s);
+        click(IDC_SELECTALL);
+        EXPECT_EQ(listView(hwnd()), allByRows) << "select all";
+
+        setUp(s);
+        rowByRow(FALSE);
+        const std::string noneByRows = listView(hwnd());
+        setUp(s);
+        click(IDC_DESELECTALL);
+        EXPECT_EQ(listView(hwnd()), noneByRows) << "deselect all";
+    }
+    // The long list scrolls when selected row by row: the cases above look
+    // at a list that moves.
+    setUp(starts[0]);
+    rowByRow(TRUE);
+    EXPECT_GT(::SendMessageA(listBox, LB_GETTOPINDEX, 0, 0), 0);
 }
 
 TEST_F(Selection, DeselectAllClearsEveryRow)
