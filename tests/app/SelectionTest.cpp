@@ -1,6 +1,7 @@
 // The selection model: the paths behind the rows and the list buttons.
 #include "tests/support/DialogHarness.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,58 @@ TEST_F(RememberedTwice, IsCollectedOnce)
     MainDlgProbe::threadList(dlg()).SetSel(0, TRUE);
     MainDlgProbe::collectSelection(dlg());
     EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), std::vector<std::string>({"C:\\logs\\x.dat"}));
+}
+
+// A listing selects the rows it finds remembered without moving the caret
+// for each; what it leaves must be what selecting each such row with
+// LB_SETSEL as it is listed leaves.
+class RememberedRows : public DialogTest {};
+
+TEST_F(RememberedRows, ComeBackAsSelectingEachAsItIsListedLeavesThem)
+{
+    const std::string folder = m_scratch.file("logs");
+    ASSERT_TRUE(makeFolder(folder));
+    std::string settings = "[default]\r\nfolder=" + folder + "\r\n";
+    int remembered = 0;
+    for (int i = 0; i < 60; ++i) {
+        const std::string path = folder + "\\" + std::to_string(1000 + i) + ".dat";
+        ASSERT_TRUE(writeFile(path, "name<>sage<>2002/12/17<> body <>title " + std::to_string(i) + "\n"));
+        // Three of every four, so that, whatever order the folder lists
+        // them in, the last one found is far down the list.
+        if (i % 4 != 0) {
+            settings += "select" + std::to_string(remembered++) + "=" + path + "\r\n";
+        }
+    }
+    settings += "select" + std::to_string(remembered++) + "=" + folder + "\\gone.dat\r\n";
+    writeSettings(settings + "count=" + std::to_string(remembered) + "\r\n");
+
+    openDialog();
+    ASSERT_TRUE(takePostedRefresh());
+    click(IDC_REFRESH);
+    CListBox& list = MainDlgProbe::threadList(dlg());
+    ASSERT_EQ(list.GetCount(), 60);
+    const std::string listed = listView(hwnd());
+
+    // The same rows again, each remembered one selected as it is listed.
+    std::vector<std::string> titles;
+    for (int i = 0; i < 60; ++i) {
+        CString title;
+        list.GetText(i, title);
+        titles.push_back(static_cast<const char*>(title));
+    }
+    const std::vector<std::string> paths = toVector(MainDlgProbe::allPaths(dlg()));
+    const std::vector<std::string> kept = toVector(MainDlgProbe::selPaths(dlg()));
+    list.ResetContent();
+    ::SendMessageA(list.m_hWnd, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 60; ++i) {
+        list.AddString(titles[i].c_str());
+        if (std::find(kept.begin(), kept.end(), paths[i]) != kept.end()) {
+            list.SetSel(i, TRUE);
+        }
+    }
+    ::SendMessageA(list.m_hWnd, WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(listed, listView(hwnd()));
+    EXPECT_GT(::SendMessageA(list.m_hWnd, LB_GETTOPINDEX, 0, 0), 0) << "the list did not move";
 }
 
 } // namespace
