@@ -1,6 +1,8 @@
 // Loading the settings as the dialog starts and saving them as it closes.
 #include "tests/support/DialogHarness.h"
 
+#include <cstring>
+
 namespace dialogtest {
 namespace {
 
@@ -205,6 +207,186 @@ TEST_F(Settings, RememberedSelectionStopsAtCountOrAtTheFirstGap)
         ::DestroyWindow(hwnd());
         m_dlg.reset();
     }
+}
+
+// The remembered selection as one read per key gives it: "count" read as a
+// number, then "select<n>" for n from 0 while n < count, each into a buffer
+// of MAX_PATH bytes cleared before the read, up to the first read that
+// yields no text.
+std::vector<std::string> rememberedKeyByKey(const std::string& ini)
+{
+    std::vector<std::string> out;
+    const int count = static_cast<int>(::GetPrivateProfileIntA("default", "count", 0, ini.c_str()));
+    for (int n = 0; n < count; ++n) {
+        char value[MAX_PATH];
+        std::memset(value, 0, sizeof value);
+        const std::string key = "select" + std::to_string(n);
+        if (::GetPrivateProfileStringA("default", key.c_str(), "", value, sizeof value, ini.c_str()) == 0) {
+            break;
+        }
+        out.push_back(value);
+    }
+    return out;
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// The dialog reads the remembered selection with one read of the section;
+// for every starting file it must come out as the reads per key give it.
+TEST_F(Settings, RememberedSelectionFromTheSectionIsWhatReadsPerKeyGive)
+{
+    const std::string a = "C:\\logs\\a.dat";
+    const std::string b = "C:\\logs\\b.dat";
+    const std::string c = "C:\\logs\\c.dat";
+    const std::string abc = "select0=" + a + "\r\nselect1=" + b + "\r\nselect2=" + c + "\r\n";
+    const std::string kanji = "\x88\xea"; // 一
+    const std::string ascii300(300, 'x');
+    const std::string b258(258, 'b');
+    const std::string b259(259, 'b');
+    const std::string utf8Bom = "\xEF\xBB\xBF";
+    std::string utf16;
+    for (char ch : std::string("[default]\r\ncount=1\r\nselect0=C:\\a.dat\r\n")) {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"plain", "[default]\r\ncount=3\r\n" + abc, {a, b, c}},
+        {"keys in another letter case",
+         "[default]\r\nCOUNT=2\r\nSELECT0=" + a + "\r\nSelect1=" + b + "\r\n",
+         {a, b}},
+        {"section name in another letter case", "[DEFAULT]\r\ncount=1\r\nselect0=" + a + "\r\n", {a}},
+        {"section name with spaces and a note after it",
+         "[ default ] ; mine\r\ncount=1\r\nselect0=" + a + "\r\n",
+         {a}},
+        {"a key given twice: the first wins",
+         "[default]\r\ncount=2\r\nselect0=" + a + "\r\nSELECT0=" + c + "\r\nselect1=" + b +
+             "\r\nselect1=" + c + "\r\n",
+         {a, b}},
+        {"count given twice: the first wins", "[default]\r\ncount=1\r\ncount=3\r\n" + abc, {a}},
+        {"value in double quotes", "[default]\r\ncount=1\r\nselect0=\"C:\\a b.dat\"\r\n", {"C:\\a b.dat"}},
+        {"value in single quotes", "[default]\r\ncount=1\r\nselect0='C:\\a.dat'\r\n", {"C:\\a.dat"}},
+        {"quotes of two kinds stay", "[default]\r\ncount=1\r\nselect0=\"C:\\a.dat'\r\n", {"\"C:\\a.dat'"}},
+        {"a quote at the start only stays",
+         "[default]\r\ncount=1\r\nselect0=\"C:\\a.dat\r\n",
+         {"\"C:\\a.dat"}},
+        {"a lone quote stays", "[default]\r\ncount=2\r\nselect0=\"\r\nselect1=" + b + "\r\n", {"\"", b}},
+        {"empty quotes end the selection",
+         "[default]\r\ncount=2\r\nselect0=\"\"\r\nselect1=" + b + "\r\n",
+         {}},
+        {"spaces and tabs around \"=\"",
+         "[default]\r\ncount = 2\r\nselect0 \t=\t " + a + " \t\r\n  select1=" + b + "\r\n",
+         {a, b}},
+        {"\"=\" inside the value", "[default]\r\ncount=1\r\nselect0=C:\\a=b.dat\r\n", {"C:\\a=b.dat"}},
+        {"a value longer than MAX_PATH: 259 bytes taken",
+         "[default]\r\ncount=1\r\nselect0=" + ascii300 + "\r\n",
+         {ascii300.substr(0, 259)}},
+        {"double-byte characters past MAX_PATH: whole characters only",
+         "[default]\r\ncount=1\r\nselect0=" + repeated(kanji, 200) + "\r\n",
+         {repeated(kanji, 129)}},
+        {"double-byte characters filling 259 bytes",
+         "[default]\r\ncount=1\r\nselect0=a" + repeated(kanji, 200) + "\r\n",
+         {"a" + repeated(kanji, 129)}},
+        {"quoted, 258 bytes inside", "[default]\r\ncount=1\r\nselect0=\"" + b258 + "\"\r\n", {b258}},
+        {"quoted, 259 bytes inside: the last one goes with the quote",
+         "[default]\r\ncount=1\r\nselect0=\"" + b259 + "\"\r\n",
+         {b258}},
+        {"quoted double-byte characters past MAX_PATH",
+         "[default]\r\ncount=1\r\nselect0=\"" + repeated(kanji, 200) + "\"\r\n",
+         {repeated(kanji, 129)}},
+        {"a missing key in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect2=" + c + "\r\n",
+         {a}},
+        {"an empty key in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect1=\r\nselect2=" + c + "\r\n",
+         {a}},
+        {"a key of spaces in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect1=   \r\nselect2=" + c + "\r\n",
+         {a}},
+        {"a key without \"=\" in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect1\r\nselect2=" + c + "\r\n",
+         {a}},
+        {"a line without \"=\" before the key of its name",
+         "[default]\r\ncount=2\r\nselect0\r\nselect0=" + a + "\r\nselect1=" + b + "\r\n",
+         {}},
+        {"a line without \"=\" that names no key", "[default]\r\ncount=2\r\njust text\r\n" + abc, {a, b}},
+        {"count larger than the keys", "[default]\r\ncount=7\r\n" + abc, {a, b, c}},
+        {"count smaller than the keys", "[default]\r\ncount=2\r\n" + abc, {a, b}},
+        {"count far too large", "[default]\r\ncount=2147483647\r\n" + abc, {a, b, c}},
+        {"count 0", "[default]\r\ncount=0\r\n" + abc, {}},
+        {"count missing", "[default]\r\n" + abc, {}},
+        {"count negative", "[default]\r\ncount=-1\r\n" + abc, {}},
+        {"count with a plus sign", "[default]\r\ncount=+2\r\n" + abc, {a, b}},
+        {"count with trailing text", "[default]\r\ncount=2abc\r\n" + abc, {a, b}},
+        {"count in hexadecimal", "[default]\r\ncount=0x2\r\n" + abc, {a, b}},
+        {"count in quotes", "[default]\r\ncount=\"2\"\r\n" + abc, {a, b}},
+        {"count past 32 bits wraps", "[default]\r\ncount=4294967298\r\n" + abc, {a, b}},
+        {"select keys in another section", "[other]\r\ncount=3\r\n" + abc + "[default]\r\ncount=3\r\n", {}},
+        {"select keys before any section", abc + "[default]\r\ncount=3\r\n", {}},
+        {"select keys in a second [default] section",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\n[other]\r\nk=1\r\n[default]\r\nselect1=" + b + "\r\n",
+         {a}},
+        {"no final newline", "[default]\r\ncount=2\r\nselect0=" + a + "\r\nselect1=" + b, {a, b}},
+        {"lines ended by LF alone", "[default]\ncount=2\nselect0=" + a + "\nselect1=" + b + "\n", {a, b}},
+        {"lines ended by CR alone", "[default]\rcount=2\rselect0=" + a + "\rselect1=" + b + "\r", {a, b}},
+        {"blank lines between the keys",
+         "[default]\r\n\r\ncount=2\r\n\r\n\r\nselect0=" + a + "\r\n\r\nselect1=" + b,
+         {a, b}},
+        {"comment lines",
+         "[default]\r\ncount=2\r\n;select0=C:\\x.dat\r\nselect0=" + a + "\r\n  ; note\r\nselect1=" + b,
+         {a, b}},
+        {"\"#\" begins a name, not a comment",
+         "[default]\r\ncount=2\r\n#select0=C:\\x.dat\r\nselect0=" + a + "\r\nselect1=" + b + "\r\n",
+         {a, b}},
+        {"names that only look like the key",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect01=" + b + "\r\nselect 1=" + b +
+             "\r\nselect+1=" + b + "\r\n",
+         {a}},
+        {"Shift-JIS paths",
+         "[default]\r\ncount=2\r\nselect0=C:\\\x95\x5c\\\x83\x58\x83\x8c.dat\r\nselect1=C:\\\xed\x40.dat",
+         {"C:\\\x95\x5c\\\x83\x58\x83\x8c.dat", "C:\\\xfa\x5c.dat"}},
+        {"a lead byte without its second byte",
+         "[default]\r\ncount=2\r\nselect0=C:\\a\x81\r\nselect1=" + b,
+         {"C:\\a\x81\x45", b}},
+        {"Ctrl-Z after a value", "[default]\r\ncount=1\r\nselect0=" + a + "\x1a\r\n", {a}},
+        {"a NUL byte inside a value",
+         "[default]\r\ncount=2\r\nselect0=C:\\a" + std::string(1, '\0') + "b\r\nselect1=" + b,
+         {"C:\\a", b}},
+        // A file in Unicode: the section's names come back through the ANSI
+        // code page, where é becomes e; the dialog reads such a file per key.
+        {"UTF-8 with its mark, a name that turns into the key",
+         utf8Bom + "[default]\r\ncount=1\r\ns\xc3\xa9lect0=C:\\x.dat\r\nselect0=" + a + "\r\n",
+         {a}},
+        {"UTF-16 with its mark", "\xFF\xFE" + utf16, {"C:\\a.dat"}},
+    };
+    int serial = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A file of its own for each case, so that the profile functions'
+        // cache of an earlier file plays no part.
+        const std::string ini = m_scratch.file("remembered" + std::to_string(++serial) + ".ini");
+        ASSERT_TRUE(writeFile(ini, k.file));
+        EXPECT_EQ(rememberedKeyByKey(ini), k.expected) << "read per key";
+
+        std::snprintf(g_iniPath, sizeof g_iniPath, "%s", ini.c_str());
+        openDialog();
+        takePostedRefresh();
+        EXPECT_EQ(remembered(), k.expected) << "read by the dialog";
+        ::DestroyWindow(hwnd());
+        m_dlg.reset();
+    }
+    std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
 }
 
 TEST_F(Settings, ANewFileGetsItsKeysInWritingOrder)
