@@ -80,6 +80,11 @@ std::string valueAsRead(const std::string& value, std::size_t size)
     return value.substr(starts[first], bytes);
 }
 
+bool isProfileSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
+}
+
 } // namespace
 
 std::vector<std::string> rememberedPaths(const std::vector<std::string>& entries, int count,
@@ -118,6 +123,69 @@ bool hasUnicodeMark(const std::string& fileBytes)
 {
     return fileBytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || fileBytes.compare(0, 2, "\xFF\xFE") == 0 ||
            fileBytes.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+bool sectionWriteLosesLines(const std::string& fileBytes, const char* section)
+{
+    const std::string wanted = lowered(section);
+    int sections = 0;
+    bool inside = false;
+    std::size_t at = 0;
+    while (at < fileBytes.size()) {
+        std::size_t end = at;
+        while (end < fileBytes.size() && fileBytes[end] != '\r' && fileBytes[end] != '\n') {
+            ++end;
+        }
+        std::size_t next = end;
+        while (next < fileBytes.size() && (fileBytes[next] == '\r' || fileBytes[next] == '\n')) {
+            ++next;
+        }
+        // No trail byte is white space, so the line trims by bytes.
+        std::size_t begin = at;
+        while (begin < end && isProfileSpace(static_cast<unsigned char>(fileBytes[begin]))) {
+            ++begin;
+        }
+        while (end > begin && isProfileSpace(static_cast<unsigned char>(fileBytes[end - 1]))) {
+            --end;
+        }
+        at = next;
+        if (begin == end) {
+            continue;
+        }
+        const std::string line = fileBytes.substr(begin, end - begin);
+
+        if (line[0] == '[') {
+            // The last "]" that is a character of its own, not the second
+            // byte of a double-byte one.
+            std::size_t close = std::string::npos;
+            for (std::size_t i = 0; i < line.size();
+                 i += static_cast<std::size_t>(mbcs::charLength(line.c_str() + i))) {
+                if (line[i] == ']') {
+                    close = i;
+                }
+            }
+            if (close != std::string::npos && close > 0) {
+                std::size_t nameBegin = 1;
+                std::size_t nameEnd = close;
+                while (nameBegin < nameEnd && isProfileSpace(static_cast<unsigned char>(line[nameBegin]))) {
+                    ++nameBegin;
+                }
+                while (nameEnd > nameBegin && isProfileSpace(static_cast<unsigned char>(line[nameEnd - 1]))) {
+                    --nameEnd;
+                }
+                inside = lowered(line.substr(nameBegin, nameEnd - nameBegin)) == wanted;
+                if (inside && ++sections > 1) {
+                    return true;
+                }
+                continue;
+            }
+            // Without its "]" the line is an entry of the section above.
+        }
+        if (inside && line[0] == ';') {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace profile

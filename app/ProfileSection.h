@@ -1,5 +1,6 @@
 // What the system's profile functions answer about a section of a settings
-// file, worked out from what one read of the whole section hands out.
+// file, worked out from what one read of the whole section hands out, and
+// what a write of the whole section would lose.
 //
 // A profile read per key walks the section's keys from the start, so reading
 // thousands of keys one by one costs time in the square of their number.
@@ -40,5 +41,16 @@ std::vector<std::string> rememberedPaths(const std::vector<std::string>& entries
 // section read in the ANSI code page may turn a name into another one (é
 // into e): per-key reads are the only exact ones then.
 bool hasUnicodeMark(const std::string& fileBytes);
+
+// True when a write of the whole section `section` would lose lines of the
+// file that one profile write per key keeps, as the profile functions read
+// the file's bytes: a comment line (its first character, after white space,
+// is ";") inside a section of that name, or a second section of that name
+// (a section write empties every section of the name; the per-key writes
+// and the section read see only the first). Lines end at CR or LF; white
+// space is the bytes 0x09 to 0x0D, 0x20 and 0x1A; a section line begins
+// with "[" and ends with its last "]", the name between them trimmed and
+// compared without regard to the case of ASCII letters.
+bool sectionWriteLosesLines(const std::string& fileBytes, const char* section);
 
 } // namespace profile

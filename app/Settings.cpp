@@ -1,8 +1,8 @@
 // The settings file: section "default" of the profile file beside the
 // executable, read while the dialog initialises and written when its window
 // is destroyed. The profile functions read and write it; the program reads
-// its bytes itself only to learn what a read of the whole section would not
-// carry (app/ProfileSection.h).
+// its bytes itself only to learn what a read or write of the whole section
+// would not carry (app/ProfileSection.h).
 #include "app/MainDlg.h"
 
 #include "app/App.h"
@@ -269,9 +269,14 @@ void CMainDlg::SaveSettings()
     count.Format("%d", n);
     keys.push_back({"count", std::string(count)});
 
+    // One write of the whole section, unless the file holds lines that it
+    // would lose (a comment among the keys, the profile functions' way of
+    // reading it).
     std::string bytes;
-    readFileBytes(g_iniPath, &bytes);
-    if (writeMerged(keys, bytes.size()) != 0) {
+    const bool exists = readFileBytes(g_iniPath, &bytes);
+    const bool keyByKey =
+        exists && (profile::hasUnicodeMark(bytes) || profile::sectionWriteLosesLines(bytes, kSection));
+    if (keyByKey || writeMerged(keys, bytes.size()) != 0) {
         for (const Setting& k : keys) {
             ::WritePrivateProfileStringA(kSection, k.key.c_str(), k.value.c_str(), g_iniPath);
         }

@@ -471,21 +471,6 @@ void writeKeyByKey(const char* ini, const std::string& folder, const std::string
     ::WritePrivateProfileStringA("default", "count", std::to_string(selected.size()).c_str(), ini);
 }
 
-std::string withoutLinesStartingWith(const std::string& text, const std::string& start)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        end = (end == std::string::npos) ? text.size() : end + 1;
-        if (text.compare(at, start.size(), start) != 0) {
-            out += text.substr(at, end - at);
-        }
-        at = end;
-    }
-    return out;
-}
-
 TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
 {
     const std::vector<std::string> three = {"C:\\logs\\1.dat", "C:\\logs\\sub\\2.dat", "C:\\\x95\x5c\\3.dat"};
@@ -496,51 +481,80 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
         const char* start;  // nullptr: no file
         std::vector<std::string> selected;
         const char* folder;
-        // Lines that the single write drops and one write per key keeps;
-        // empty when the files must be identical.
-        const char* dropped;
     };
     const Case cases[] = {
-        {"no file", nullptr, three, "C:\\logs", ""},
-        {"empty file", "", three, "C:\\logs", ""},
-        {"nothing selected, no file", nullptr, {}, "", ""},
+        {"no file", nullptr, three, "C:\\logs"},
+        {"empty file", "", three, "C:\\logs"},
+        {"nothing selected, no file", nullptr, {}, ""},
         {"own file with more select keys",
          "[default]\r\nfolder=C:\\logs\r\nzfname=abc\r\nselect0=C:\\a.dat\r\nselect1=C:\\b.dat\r\n"
          "select2=C:\\c.dat\r\nselect3=C:\\d.dat\r\nselect4=C:\\e.dat\r\ncount=5\r\n",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"own file with fewer select keys",
-         "[default]\r\nfolder=C:\\old\r\nzfname=abc\r\nselect0=C:\\a.dat\r\ncount=1\r\n", three, "C:\\logs", ""},
-        {"own file with the same keys", own3.c_str(), three, "C:\\logs", ""},
+         "[default]\r\nfolder=C:\\old\r\nzfname=abc\r\nselect0=C:\\a.dat\r\ncount=1\r\n", three, "C:\\logs"},
+        {"own file with the same keys", own3.c_str(), three, "C:\\logs"},
         {"own file, same keys, other paths",
          "[default]\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\x.dat\r\nselect1=C:\\y.dat\r\n"
          "select2=C:\\z.dat\r\ncount=3\r\n",
-         three, "C:\\logs", ""},
-        {"everything deselected",
-         own3.c_str(), {}, "C:\\logs", ""},
+         three, "C:\\logs"},
+        {"everything deselected", own3.c_str(), {}, "C:\\logs"},
         {"stale select keys above count",
          "[default]\r\nfolder=C:\\logs\r\nzfname=2chlog\r\ncount=2\r\nselect0=C:\\a.dat\r\nselect1=C:\\b.dat\r\n"
          "select2=C:\\c.dat\r\nselect3=C:\\d.dat\r\nselect4=C:\\e.dat\r\n",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"other sections before and after",
-         "[first]\r\na=1\r\n\r\n[default]\r\nfolder=C:\\x\r\ncount=0\r\n\r\n[last]\r\nb=2\r\nselect0=kept\r\n", three,
-         "C:\\logs", ""},
+         "[first]\r\na=1\r\n\r\n[default]\r\nfolder=C:\\x\r\ncount=0\r\n\r\n[last]\r\nb=2\r\nselect0=kept\r\n",
+         three, "C:\\logs"},
         {"keys in another letter case",
          "[DEFAULT]\r\nFOLDER=C:\\x\r\nZFName=abc\r\nSELECT0=C:\\a.dat\r\nSelect1=C:\\logs\\sub\\2.dat\r\nCOUNT=2\r\n",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"blank lines inside the section",
-         "[default]\r\n\r\nfolder=C:\\x\r\n\r\n\r\nzfname=abc\r\n\r\n[next]\r\nc=3\r\n", three, "C:\\logs", ""},
+         "[default]\r\n\r\nfolder=C:\\x\r\n\r\n\r\nzfname=abc\r\n\r\n[next]\r\nc=3\r\n", three, "C:\\logs"},
+        // Comments are no entries for the profile functions: a write of the
+        // whole section would drop them, so the file is written per key.
         {"comments inside the section",
          "[default]\r\n; remembered by hand\r\nfolder=C:\\x\r\n;zfname=old\r\nzfname=abc\r\n[next]\r\n;kept\r\nc=3\r\n",
-         three, "C:\\logs", ";"},
+         three, "C:\\logs"},
+        {"a comment before the keys", "[default]\r\n;mine\r\nfolder=C:\\x\r\nzfname=abc\r\ncount=0\r\n",
+         three, "C:\\logs"},
+        {"a comment between the keys",
+         "[default]\r\nfolder=C:\\x\r\n; the next one is mine = too\r\nzfname=abc\r\n", three, "C:\\logs"},
+        {"a comment after the keys",
+         "[default]\r\nfolder=C:\\x\r\nzfname=abc\r\nselect0=C:\\a.dat\r\ncount=1\r\n;end\r\n", three,
+         "C:\\logs"},
+        {"a comment after white space", "[default]\r\nfolder=C:\\x\r\n \t;indented\r\n", {}, "C:\\logs"},
+        {"a comment of one \";\"", "[default]\r\n;\r\nfolder=C:\\x\r\n", three, "C:\\logs"},
+        {"a comment in a section named in capitals", "[DEFAULT]\r\n;mine\r\nfolder=C:\\x\r\n", three,
+         "C:\\logs"},
+        {"a comment in a section named with spaces", "[ default ]\r\n;mine\r\nfolder=C:\\x\r\n", three,
+         "C:\\logs"},
+        {"a comment in the file's last line", "[default]\r\nfolder=C:\\x\r\n;last", three, "C:\\logs"},
+        {"unchanged values and a comment",
+         "[default]\r\n;mine\r\nfolder=C:\\logs\r\nzfname=2chlog\r\ncount=0\r\n",
+         {},
+         "C:\\logs"},
+        // What is no comment for them goes into the one write as it is.
+        {"\"#\" lines are entries", "[default]\r\n#mine=1\r\nfolder=C:\\x\r\n", three, "C:\\logs"},
+        {"a full-width space before \";\" makes an entry", "[default]\r\n\x81\x40;mine=1\r\nfolder=C:\\x\r\n",
+         three, "C:\\logs"},
+        {"comments in other sections only",
+         "[first]\r\n;one\r\na=1\r\n[default]\r\nfolder=C:\\x\r\n[defaults]\r\n;two\r\n", three, "C:\\logs"},
+        {"a section line without its \"]\" is an entry",
+         "[first]\r\n[default\r\n;one\r\n[default]\r\nfolder=C:\\x\r\n", three, "C:\\logs"},
+        {"a second [default] section",
+         "[default]\r\nfolder=C:\\x\r\n[next]\r\nc=3\r\n[default]\r\nmine=1\r\nselect0=C:\\x.dat\r\n", three,
+         "C:\\logs"},
         {"a line without a value inside the section",
-         "[default]\r\nfolder=C:\\x\r\nnot a key\r\nzfname=abc\r\n", three, "C:\\logs", ""},
-        {"no final newline", "[default]\r\nfolder=C:\\x\r\nzfname=abc", three, "C:\\logs", ""},
+         "[default]\r\nfolder=C:\\x\r\nnot a key\r\nzfname=abc\r\n", three, "C:\\logs"},
+        {"no final newline", "[default]\r\nfolder=C:\\x\r\nzfname=abc", three, "C:\\logs"},
         {"unchanged, blank lines and no final newline",
          "[default]\r\n\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\logs\\1.dat\r\n"
          "select1=C:\\logs\\sub\\2.dat\r\nselect2=C:\\\x95\x5c\\3.dat\r\ncount=3",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"values with spaces around them",
-         "[default]\r\nfolder =  C:\\logs  \r\nzfname=\"2chlog\"\r\ncount=0\r\n", {}, "C:\\logs", ""},
+         "[default]\r\nfolder =  C:\\logs  \r\nzfname=\"2chlog\"\r\ncount=0\r\n",
+         {},
+         "C:\\logs"},
     };
     int serial = 0;
     for (const Case& c : cases) {
@@ -572,15 +586,7 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
         std::string want, got;
         const bool wantFile = readFile(reference, &want);
         EXPECT_EQ(readFile(saved, &got), wantFile);
-        if (c.dropped[0] == '\0') {
-            EXPECT_EQ(got, want);
-        } else {
-            // Lines that the profile functions do not hand out cannot be
-            // carried over by a write of the whole section.
-            EXPECT_NE(got, want);
-            EXPECT_EQ(withoutLinesStartingWith(got, c.dropped),
-                      withoutLinesStartingWith(want, c.dropped));
-        }
+        EXPECT_EQ(got, want);
     }
     std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
 }
