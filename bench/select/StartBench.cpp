@@ -62,6 +62,31 @@ std::string settingsText(const std::string& folder, const std::vector<std::strin
     return text;
 }
 
+// Dates the file a day back, as a settings file saved by an earlier run is.
+// Wine reads a profile file written less than 2.1 s ago anew for every
+// profile call (its time stamp may not yet tell a later write), which a
+// file written just before the start would measure instead.
+bool ageFile(const std::string& path)
+{
+    const HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= 24ull * 3600 * 10000000; // 100 ns units
+    FILETIME dayAgo;
+    dayAgo.dwLowDateTime = t.LowPart;
+    dayAgo.dwHighDateTime = t.HighPart;
+    const BOOL ok = SetFileTime(h, nullptr, &dayAgo, &dayAgo);
+    CloseHandle(h);
+    return ok != FALSE;
+}
+
 LRESULT ask(HWND hwnd, UINT msg)
 {
     DWORD_PTR result = 0;
@@ -88,7 +113,8 @@ Start startOnce(const std::string& exe, const std::string& settings, int rows, i
 {
     Start s;
     const std::string dir = folderOf(exe);
-    if (!writeFile(joinPath(dir, "mirero.ini"), settings)) {
+    const std::string ini = joinPath(dir, "mirero.ini");
+    if (!writeFile(ini, settings) || !ageFile(ini)) {
         std::fprintf(stderr, "start_bench: cannot write the settings file\n");
         return s;
     }
