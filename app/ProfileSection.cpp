@@ -2,9 +2,8 @@
 
 #include "common/Mbcs.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
-#include <unordered_map>
 
 namespace profile {
 namespace {
@@ -26,26 +25,26 @@ std::string lowered(const std::string& text)
     return out;
 }
 
-// The byte offsets at which the characters of `text` begin.
-std::vector<std::size_t> characterStarts(const std::string& text)
+// Characters of `text` from byte `at` on.
+std::size_t charactersFrom(const std::string& text, std::size_t at)
 {
-    std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at < text.size();
-         at += static_cast<std::size_t>(mbcs::charLength(text.c_str() + at))) {
-        starts.push_back(at);
+    std::size_t chars = 0;
+    for (; at < text.size(); at += static_cast<std::size_t>(mbcs::charLength(text.c_str() + at))) {
+        ++chars;
     }
-    return starts;
+    return chars;
 }
 
 // The value as a per-key read into a buffer of `size` bytes gives it; see
 // rememberedPaths().
-std::string valueAsRead(const std::string& value, std::size_t size)
+std::string valueAsRead(const char* value, std::size_t length, std::size_t size)
 {
-    const std::vector<std::size_t> starts = characterStarts(value);
-    const std::size_t chars = starts.size();
-    if (chars == 0) {
-        return std::string();
+    const char q = length > 0 ? value[0] : '\0';
+    const bool quotes = (q == '"' || q == '\'') && length >= 2 && value[length - 1] == q;
+    if (!quotes && length <= size - 1) {
+        return std::string(value, length); // no more characters than bytes
     }
+    const std::string text(value, length);
 
     // The quotes come off a value of two characters or more that begins and
     // ends with the same one. The rest is copied as far as the buffer holds
@@ -53,31 +52,51 @@ std::string valueAsRead(const std::string& value, std::size_t size)
     // as the characters after the opening one, whether or not they all fit
     // (that is how the read is made, and so a value that just overfills the
     // buffer loses its last character kept).
-    std::size_t first = 0;
-    std::size_t kept = 0;
-    const char q = value[0];
-    const bool quoted = (q == '"' || q == '\'') && chars >= 2 && value[value.size() - 1] == q;
-    if (quoted) {
-        first = 1;
-        const std::size_t rest = chars - 1;
-        kept = rest < size - 1 ? rest : size - 1;
-        if (size >= rest) {
-            --kept;
-        }
-    } else {
-        kept = chars < size - 1 ? chars : size - 1;
+    const std::size_t first = quotes ? 1 : 0;
+    const std::size_t chars = charactersFrom(text, first);
+    std::size_t kept = chars < size - 1 ? chars : size - 1;
+    if (quotes && size >= chars) {
+        --kept;
     }
 
     // Then the characters go back into bytes, whole characters only.
-    std::size_t bytes = 0;
-    for (std::size_t c = first; c < first + kept; ++c) {
-        const std::size_t end = c + 1 < chars ? starts[c + 1] : value.size();
-        if (end - starts[first] > size - 1) {
+    std::size_t end = first;
+    for (std::size_t c = 0; c < kept; ++c) {
+        const std::size_t next = end + static_cast<std::size_t>(mbcs::charLength(text.c_str() + end));
+        if (next - first > size - 1) {
             break;
         }
-        bytes = end - starts[first];
+        end = next;
     }
-    return value.substr(starts[first], bytes);
+    return text.substr(first, end - first);
+}
+
+// n when the name before the first "=" of `entry` is the key format
+// "select%d" of n (ASCII letters in any case), else -1.
+long long selectNumber(const std::string& entry)
+{
+    static const char kPrefix[] = "select";
+    const std::size_t prefix = sizeof kPrefix - 1;
+    std::size_t end = entry.find('=');
+    if (end == std::string::npos) {
+        end = entry.size();
+    }
+    if (end <= prefix || end - prefix > 10 || (end - prefix > 1 && entry[prefix] == '0')) {
+        return -1; // "%d" writes no leading zero, and an int has at most 10 digits
+    }
+    for (std::size_t i = 0; i < prefix; ++i) {
+        if (lowerAscii(entry[i]) != kPrefix[i]) {
+            return -1;
+        }
+    }
+    long long n = 0;
+    for (std::size_t i = prefix; i < end; ++i) {
+        if (entry[i] < '0' || entry[i] > '9') {
+            return -1;
+        }
+        n = n * 10 + (entry[i] - '0');
+    }
+    return n;
 }
 
 bool isProfileSpace(unsigned char c)
@@ -91,26 +110,24 @@ std::vector<std::string> rememberedPaths(const std::vector<std::string>& entries
                                          std::size_t bufferSize)
 {
     std::vector<std::string> paths;
-    if (count <= 0) {
-        return paths;
-    }
-    // Each name's first entry.
-    std::unordered_map<std::string, std::size_t> first;
-    first.reserve(entries.size());
+    // The keys read are select0, select1, ... up to the first missing one,
+    // so no more of them than there are entries.
+    const std::size_t wanted = count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), entries.size());
+    // Each key's first entry; entries.size() where there is none.
+    std::vector<std::size_t> first(wanted, entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        first.emplace(lowered(entries[i].substr(0, entries[i].find('='))), i);
-    }
-    for (int n = 0; n < count; ++n) {
-        const auto found = first.find("select" + std::to_string(n));
-        if (found == first.end()) {
-            break;
+        const long long n = selectNumber(entries[i]);
+        if (n >= 0 && static_cast<unsigned long long>(n) < wanted && first[n] == entries.size()) {
+            first[n] = i;
         }
-        const std::string& entry = entries[found->second];
+    }
+    for (std::size_t n = 0; n < wanted && first[n] < entries.size(); ++n) {
+        const std::string& entry = entries[first[n]];
         const std::size_t eq = entry.find('=');
         if (eq == std::string::npos) {
             break; // a bare name reads as the default, empty
         }
-        std::string value = valueAsRead(entry.substr(eq + 1), bufferSize);
+        std::string value = valueAsRead(entry.c_str() + eq + 1, entry.size() - eq - 1, bufferSize);
         if (value.empty()) {
             break;
         }
