@@ -25,7 +25,7 @@ std::string lowered(const std::string& text)
     return out;
 }
 
-// Characters of `text` from byte `at` on.
+// Characters of `text` from byte `at` on; `text` is followed by a NUL.
 std::size_t charactersFrom(const std::string& text, std::size_t at)
 {
     std::size_t chars = 0;
@@ -37,14 +37,14 @@ std::size_t charactersFrom(const std::string& text, std::size_t at)
 
 // The value as a per-key read into a buffer of `size` bytes gives it; see
 // rememberedPaths().
-std::string valueAsRead(const char* value, std::size_t length, std::size_t size)
+std::string valueAsRead(std::string_view value, std::size_t size)
 {
-    const char q = length > 0 ? value[0] : '\0';
-    const bool quotes = (q == '"' || q == '\'') && length >= 2 && value[length - 1] == q;
-    if (!quotes && length <= size - 1) {
-        return std::string(value, length); // no more characters than bytes
+    const char q = value.empty() ? '\0' : value[0];
+    const bool quotes = (q == '"' || q == '\'') && value.size() >= 2 && value.back() == q;
+    if (!quotes && value.size() <= size - 1) {
+        return std::string(value); // no more characters than bytes
     }
-    const std::string text(value, length);
+    const std::string text(value);
 
     // The quotes come off a value of two characters or more that begins and
     // ends with the same one. The rest is copied as far as the buffer holds
@@ -73,14 +73,11 @@ std::string valueAsRead(const char* value, std::size_t length, std::size_t size)
 
 // n when the name before the first "=" of `entry` is the key format
 // "select%d" of n (ASCII letters in any case), else -1.
-long long selectNumber(const std::string& entry)
+long long selectNumber(std::string_view entry)
 {
     static const char kPrefix[] = "select";
     const std::size_t prefix = sizeof kPrefix - 1;
-    std::size_t end = entry.find('=');
-    if (end == std::string::npos) {
-        end = entry.size();
-    }
+    const std::size_t end = std::min(entry.find('='), entry.size());
     if (end <= prefix || end - prefix > 10 || (end - prefix > 1 && entry[prefix] == '0')) {
         return -1; // "%d" writes no leading zero, and an int has at most 10 digits
     }
@@ -106,10 +103,25 @@ bool isProfileSpace(unsigned char c)
 
 } // namespace
 
-std::vector<std::string> rememberedPaths(const std::vector<std::string>& entries, int count,
+std::vector<std::string_view> sectionEntries(const char* buffer, std::size_t length)
+{
+    std::vector<std::string_view> entries;
+    for (std::size_t at = 0; at < length && buffer[at] != '\0';) {
+        std::size_t end = at;
+        while (end < length && buffer[end] != '\0') {
+            ++end;
+        }
+        entries.emplace_back(buffer + at, end - at);
+        at = end + 1;
+    }
+    return entries;
+}
+
+std::vector<std::string> rememberedPaths(const std::vector<std::string_view>& entries, int count,
                                          std::size_t bufferSize)
 {
     std::vector<std::string> paths;
+    paths.reserve(std::min(static_cast<std::size_t>(count > 0 ? count : 0), entries.size()));
     // The keys read are select0, select1, ... up to the first missing one,
     // so no more of them than there are entries.
     const std::size_t wanted = count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), entries.size());
@@ -122,12 +134,12 @@ std::vector<std::string> rememberedPaths(const std::vector<std::string>& entries
         }
     }
     for (std::size_t n = 0; n < wanted && first[n] < entries.size(); ++n) {
-        const std::string& entry = entries[first[n]];
+        const std::string_view entry = entries[first[n]];
         const std::size_t eq = entry.find('=');
-        if (eq == std::string::npos) {
+        if (eq == std::string_view::npos) {
             break; // a bare name reads as the default, empty
         }
-        std::string value = valueAsRead(entry.c_str() + eq + 1, entry.size() - eq - 1, bufferSize);
+        std::string value = valueAsRead(entry.substr(eq + 1), bufferSize);
         if (value.empty()) {
             break;
         }

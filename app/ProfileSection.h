@@ -15,17 +15,23 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace profile {
+
+// The entries of what a section read handed out: `length` bytes of strings,
+// each ended by a NUL, the whole by an empty one (or by the end). The
+// entries point into `buffer`.
+std::vector<std::string_view> sectionEntries(const char* buffer, std::size_t length);
 
 // The select keys of a remembered selection, as the per-key reads take
 // them: for n = 0, 1, ... while n < count, the value of the key "select<n>"
 // read into a buffer of `bufferSize` bytes, up to the first key that is
 // missing, has no "=" or yields no text.
 //
-// `entries` are the strings a section read handed out in their order:
-// "name=value", or the bare line for a line without "=". Names compare
+// `entries` are the strings a section read handed out, in their order
+// (sectionEntries): "name=value", or the bare line for a line without "=". Names compare
 // without regard to the case of ASCII letters and the first entry of a name
 // is the one taken, as in the per-key reads. A value enclosed in a pair of
 // the same quotes (' or ") loses them; then at most bufferSize - 1
@@ -33,7 +39,7 @@ namespace profile {
 // characters. (Wine's own read of a value whose bytes do not fit leaves the
 // byte after the last whole character as the buffer held it; the result
 // here ends at that character.) `bufferSize` is at least 2.
-std::vector<std::string> rememberedPaths(const std::vector<std::string>& entries, int count,
+std::vector<std::string> rememberedPaths(const std::vector<std::string_view>& entries, int count,
                                          std::size_t bufferSize);
 
 // True when the file's bytes begin with a Unicode byte-order mark (UTF-8 or

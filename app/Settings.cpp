@@ -96,25 +96,39 @@ DWORD readString(const char* key, char (&value)[MAX_PATH])
     return ::GetPrivateProfileStringA(kSection, key, "", value, sizeof value, g_iniPath);
 }
 
-// The section's entries as the profile functions give them, "key=value"
-// each. False when the section cannot be read whole. `fileSize`, the size of
-// the file, is a first guess of the room the entries take.
-bool readSection(std::vector<std::string>* entries, std::size_t fileSize)
+// The section as the profile functions give it, "key=value" entries each
+// ended by a NUL, in `buf`, cut to the length they take. False when the
+// section cannot be read whole. `fileSize`, the size of the file, is a first
+// guess of the room the entries take.
+bool readSectionBuffer(std::vector<char>* buf, std::size_t fileSize)
 {
-    std::vector<char> buf(fileSize + 1024 > 64 * 1024 ? fileSize + 1024 : 64 * 1024);
+    buf->resize(fileSize + 1024 > 64 * 1024 ? fileSize + 1024 : 64 * 1024);
     for (;;) {
-        const DWORD n = ::GetPrivateProfileSectionA(kSection, buf.data(), static_cast<DWORD>(buf.size()), g_iniPath);
-        if (n + 2 < buf.size()) {
-            for (const char* p = buf.data(); p < buf.data() + n && *p != '\0'; p += std::strlen(p) + 1) {
-                entries->emplace_back(p);
-            }
+        const DWORD n =
+            ::GetPrivateProfileSectionA(kSection, buf->data(), static_cast<DWORD>(buf->size()), g_iniPath);
+        if (n + 2 < buf->size()) {
+            buf->resize(n);
             return true;
         }
-        if (buf.size() >= 256u * 1024 * 1024) {
+        if (buf->size() >= 256u * 1024 * 1024) {
             return false;
         }
-        buf.resize(buf.size() * 2);
+        buf->resize(buf->size() * 2);
     }
+}
+
+// The section's entries as the profile functions give them, "key=value"
+// each. False when the section cannot be read whole.
+bool readSection(std::vector<std::string>* entries, std::size_t fileSize)
+{
+    std::vector<char> buf;
+    if (!readSectionBuffer(&buf, fileSize)) {
+        return false;
+    }
+    for (const std::string_view entry : profile::sectionEntries(buf.data(), buf.size())) {
+        entries->emplace_back(entry);
+    }
+    return true;
 }
 
 // Writes `keys` into the section with one write of the whole section, with
@@ -220,9 +234,10 @@ void CMainDlg::LoadSettings()
     // give another result.
     const int count = static_cast<int>(::GetPrivateProfileIntA(kSection, "count", 0, g_iniPath));
     std::string bytes;
-    std::vector<std::string> entries;
+    std::vector<char> section;
     if (count > 0 && readFileBytes(g_iniPath, &bytes) && !profile::hasUnicodeMark(bytes) &&
-        readSection(&entries, bytes.size())) {
+        readSectionBuffer(&section, bytes.size())) {
+        const std::vector<std::string_view> entries = profile::sectionEntries(section.data(), section.size());
         for (const std::string& path : profile::rememberedPaths(entries, count, sizeof value)) {
             m_selPaths.AddTail(path.c_str());
         }
