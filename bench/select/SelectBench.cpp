@@ -26,6 +26,7 @@
 #include "tests/support/MainDlgProbe.h"
 #include "tests/support/Messages.h"
 
+#include "bench/Args.h"
 #include "bench/Clock.h"
 
 #include <cstdio>
@@ -214,20 +215,6 @@ bool dialogGeometry(Geometry* g)
     return ok && ::RegisterClassA(&wc) != 0;
 }
 
-std::vector<int> parseCounts(const char* text)
-{
-    std::vector<int> out;
-    for (const char* p = text; *p != '\0';) {
-        out.push_back(std::atoi(p));
-        p = std::strchr(p, ',');
-        if (p == nullptr) {
-            break;
-        }
-        ++p;
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,7 +225,7 @@ int main(int argc, char** argv)
     const char* screenshot = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
-            counts = parseCounts(argv[++i]);
+            counts = bench::parseCounts(argv[++i]);
         } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             reps = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {

@@ -18,6 +18,7 @@
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Program.h"
 
+#include "bench/Args.h"
 #include "bench/Clock.h"
 #include "bench/Program.h"
 
@@ -68,8 +69,8 @@ std::string settingsText(const std::string& folder, const std::vector<std::strin
 // file written just before the start would measure instead.
 bool ageFile(const std::string& path)
 {
-    const HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -170,20 +171,6 @@ Start startOnce(const std::string& exe, const std::string& settings, int rows, i
     return s;
 }
 
-std::vector<int> parseCounts(const char* text)
-{
-    std::vector<int> out;
-    for (const char* p = text; *p != '\0';) {
-        out.push_back(std::atoi(p));
-        p = std::strchr(p, ',');
-        if (p == nullptr) {
-            break;
-        }
-        ++p;
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,7 +184,7 @@ int main(int argc, char** argv)
     int reps = 3;
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "--remembered") == 0 && i + 1 < argc) {
-            counts = parseCounts(argv[++i]);
+            counts = bench::parseCounts(argv[++i]);
         } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             reps = std::atoi(argv[++i]);
         }
