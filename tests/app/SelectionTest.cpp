@@ -181,21 +181,20 @@ TEST_F(Selection, SelectAllAndDeselectAllLeaveWhatRowByRowLeaves)
         MainDlgProbe::updateButtons(dlg());
         ::SetFocus(listBox);
     };
+    const struct {
+        int button;
+        BOOL select;
+    } commands[] = {{IDC_SELECTALL, TRUE}, {IDC_DESELECTALL, FALSE}};
     for (const Start& s : starts) {
-        SCOPED_TRACE(s.name);
-        setUp(s);
-        rowByRow(TRUE);
-        const std::string allByRows = listView(hwnd());
-        setUp(s);
-        click(IDC_SELECTALL);
-        EXPECT_EQ(listView(hwnd()), allByRows) << "select all";
-
-        setUp(s);
-        rowByRow(FALSE);
-        const std::string noneByRows = listView(hwnd());
-        setUp(s);
-        click(IDC_DESELECTALL);
-        EXPECT_EQ(listView(hwnd()), noneByRows) << "deselect all";
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(s.name) + (command.select ? ", select all" : ", deselect all"));
+            setUp(s);
+            rowByRow(command.select);
+            const std::string byRows = listView(hwnd());
+            setUp(s);
+            click(command.button);
+            EXPECT_EQ(listView(hwnd()), byRows);
+        }
     }
     // The long list scrolls when selected row by row: the cases above look
     // at a list that moves.
