@@ -120,11 +120,11 @@ std::vector<std::string_view> sectionEntries(const char* buffer, std::size_t len
 std::vector<std::string> rememberedPaths(const std::vector<std::string_view>& entries, int count,
                                          std::size_t bufferSize)
 {
-    std::vector<std::string> paths;
-    paths.reserve(std::min(static_cast<std::size_t>(count > 0 ? count : 0), entries.size()));
     // The keys read are select0, select1, ... up to the first missing one,
     // so no more of them than there are entries.
     const std::size_t wanted = count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), entries.size());
+    std::vector<std::string> paths;
+    paths.reserve(wanted);
     // Each key's first entry; entries.size() where there is none.
     std::vector<std::size_t> first(wanted, entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
