@@ -1,9 +1,12 @@
 // The settings file: section "default" of the profile file beside the
 // executable, read while the dialog initialises and written when its window
-// is destroyed. Only the profile functions touch the file.
+// is destroyed. The profile functions read and write it; the program reads
+// its bytes itself only to learn what a read or write of the whole section
+// would not carry (app/ProfileSection.h).
 #include "app/MainDlg.h"
 
 #include "app/App.h"
+#include "app/ProfileSection.h"
 #include "common/Mbcs.h"
 
 #include <cstring>
@@ -65,24 +68,67 @@ std::string lowered(const std::string& text)
     return out;
 }
 
-// The section's entries as the profile functions give them, "key=value"
-// each. False when the section cannot be read whole.
-bool readSection(std::vector<std::string>* entries)
+// The settings file's bytes; false when it cannot be read (or is not there).
+bool readFileBytes(const char* path, std::string* bytes)
 {
-    std::vector<char> buf(64 * 1024);
+    const HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const DWORD size = ::GetFileSize(file, nullptr);
+    bool ok = size != INVALID_FILE_SIZE;
+    if (ok) {
+        bytes->resize(size);
+        DWORD got = 0;
+        ok = size == 0 || (::ReadFile(file, &(*bytes)[0], size, &got, nullptr) && got == size);
+    }
+    ::CloseHandle(file);
+    return ok;
+}
+
+// Reads `key` into a buffer of MAX_PATH bytes; its length. The buffer is
+// cleared first: Wine's read of a value whose bytes do not fit leaves the
+// byte after the last whole character as it was.
+DWORD readString(const char* key, char (&value)[MAX_PATH])
+{
+    std::memset(value, 0, sizeof value);
+    return ::GetPrivateProfileStringA(kSection, key, "", value, sizeof value, g_iniPath);
+}
+
+// The section as the profile functions give it, "key=value" entries each
+// ended by a NUL, in `buf`, cut to the length they take. False when the
+// section cannot be read whole. `fileSize`, the size of the file, is a first
+// guess of the room the entries take.
+bool readSectionBuffer(std::vector<char>* buf, std::size_t fileSize)
+{
+    buf->resize(fileSize + 1024 > 64 * 1024 ? fileSize + 1024 : 64 * 1024);
     for (;;) {
-        const DWORD n = ::GetPrivateProfileSectionA(kSection, buf.data(), static_cast<DWORD>(buf.size()), g_iniPath);
-        if (n + 2 < buf.size()) {
-            for (const char* p = buf.data(); p < buf.data() + n && *p != '\0'; p += std::strlen(p) + 1) {
-                entries->emplace_back(p);
-            }
+        const DWORD n =
+            ::GetPrivateProfileSectionA(kSection, buf->data(), static_cast<DWORD>(buf->size()), g_iniPath);
+        if (n + 2 < buf->size()) {
+            buf->resize(n);
             return true;
         }
-        if (buf.size() >= 256u * 1024 * 1024) {
+        if (buf->size() >= 256u * 1024 * 1024) {
             return false;
         }
-        buf.resize(buf.size() * 2);
+        buf->resize(buf->size() * 2);
     }
+}
+
+// The section's entries as the profile functions give them, "key=value"
+// each. False when the section cannot be read whole.
+bool readSection(std::vector<std::string>* entries, std::size_t fileSize)
+{
+    std::vector<char> buf;
+    if (!readSectionBuffer(&buf, fileSize)) {
+        return false;
+    }
+    for (const std::string_view entry : profile::sectionEntries(buf.data(), buf.size())) {
+        entries->emplace_back(entry);
+    }
+    return true;
 }
 
 // Writes `keys` into the section with one write of the whole section, with
@@ -96,10 +142,10 @@ bool readSection(std::vector<std::string>* entries)
 // the file untouched, so nothing is written). -1 when the section holds what
 // a section write cannot carry (a line without "=", or one that starts with
 // it) or cannot be read whole: the caller then writes key by key.
-int writeMerged(const std::vector<Setting>& keys)
+int writeMerged(const std::vector<Setting>& keys, std::size_t fileSize)
 {
     std::vector<std::string> entries;
-    if (!readSection(&entries)) {
+    if (!readSection(&entries, fileSize)) {
         return -1;
     }
     // Names are compared without regard to case, as the profile functions
@@ -156,7 +202,7 @@ void CMainDlg::LoadSettings()
     char value[MAX_PATH];
 
     // The log folder, else the browser's usual install folders, else none.
-    ::GetPrivateProfileStringA(kSection, "folder", "", value, sizeof value, g_iniPath);
+    readString("folder", value);
     if (!folderExists(value)) {
         std::strcpy(value, "C:\\Program Files\\gikoNavi");
         if (!folderExists(value)) {
@@ -174,7 +220,7 @@ void CMainDlg::LoadSettings()
     }
 
     // The archive's base name.
-    ::GetPrivateProfileStringA(kSection, "zfname", "", value, sizeof value, g_iniPath);
+    readString("zfname", value);
     if (value[0] == '\0') {
         std::strcpy(value, kDefaultZipName);
     }
@@ -182,15 +228,28 @@ void CMainDlg::LoadSettings()
     m_zipNameEdit.LimitText(kZipNameLimit);
     m_zipNameEdit.SetWindowText(value);
 
-    // The remembered selection, up to the first missing or empty key.
+    // The remembered selection, up to the first missing or empty key: from
+    // one read of the section, which costs what one key's read costs, with
+    // the result of one read per key; per key where the section read could
+    // give another result.
     const int count = static_cast<int>(::GetPrivateProfileIntA(kSection, "count", 0, g_iniPath));
-    for (int n = 0; n < count; ++n) {
-        CString key;
-        key.Format("select%d", n);
-        if (::GetPrivateProfileStringA(kSection, key, "", value, sizeof value, g_iniPath) == 0) {
-            break;
+    std::string bytes;
+    std::vector<char> section;
+    if (count > 0 && readFileBytes(g_iniPath, &bytes) && !profile::hasUnicodeMark(bytes) &&
+        readSectionBuffer(&section, bytes.size())) {
+        const std::vector<std::string_view> entries = profile::sectionEntries(section.data(), section.size());
+        for (const std::string& path : profile::rememberedPaths(entries, count, sizeof value)) {
+            m_selPaths.AddTail(path.c_str());
         }
-        m_selPaths.AddTail(value);
+    } else {
+        for (int n = 0; n < count; ++n) {
+            CString key;
+            key.Format("select%d", n);
+            if (readString(key, value) == 0) {
+                break;
+            }
+            m_selPaths.AddTail(value);
+        }
     }
 
     UpdateButtons();
@@ -225,7 +284,14 @@ void CMainDlg::SaveSettings()
     count.Format("%d", n);
     keys.push_back({"count", std::string(count)});
 
-    if (writeMerged(keys) != 0) {
+    // One write of the whole section, unless the file holds lines that it
+    // would lose (a comment among the keys, the profile functions' way of
+    // reading it).
+    std::string bytes;
+    const bool exists = readFileBytes(g_iniPath, &bytes);
+    const bool keyByKey =
+        exists && (profile::hasUnicodeMark(bytes) || profile::sectionWriteLosesLines(bytes, kSection));
+    if (keyByKey || writeMerged(keys, bytes.size()) != 0) {
         for (const Setting& k : keys) {
             ::WritePrivateProfileStringA(kSection, k.key.c_str(), k.value.c_str(), g_iniPath);
         }

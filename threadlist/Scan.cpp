@@ -49,13 +49,64 @@ bool hasLogExtension(const char* path)
     return _strcmpi(parts.ext, ".dat") == 0;
 }
 
-// The remembered selection (m_selPaths) as a hashed set, for the search of
-// every listed path in it: with thousands of logs and thousands of
-// remembered paths, walking the list for each row makes a refresh take
-// minutes. Equality is exact byte equality, as for the list itself. The set
-// is filled when the outermost ScanFolder begins (m_selPaths does not change
-// during a scan) and emptied when it ends.
-std::unordered_set<std::string> g_rememberedPaths;
+// The remembered selection (m_selPaths) while one whole scan lists its rows.
+// Every listed path is looked up in a hashed set: with thousands of logs and
+// thousands of remembered paths, walking the list for each row makes a
+// refresh take minutes. Equality is exact byte equality, as for the list
+// itself. The set is filled when the outermost ScanFolder begins (m_selPaths
+// does not change during a scan) and emptied when it ends.
+//
+// A row found again is selected with the range message (LB_SELITEMRANGE,
+// the row alone), which selects and does nothing else. LB_SETSEL would also
+// make the row the caret and scroll it into view, a quarter of a millisecond
+// a row under Wine even with the list's redraw held off (a third of a second
+// for 999 rows). At the end of the scan the last row found again gets
+// LB_SETSEL, which leaves the caret, the anchor and the top row as selecting
+// each row with it would have. The range message takes 16-bit row numbers:
+// rows above them get LB_SETSEL.
+class RememberedRows {
+public:
+    void begin(const CStringList& selPaths, HWND list)
+    {
+        m_paths.clear();
+        m_paths.reserve(static_cast<std::size_t>(selPaths.GetCount()));
+        for (POSITION pos = selPaths.GetHeadPosition(); pos != nullptr;) {
+            m_paths.insert(static_cast<const char*>(selPaths.GetNext(pos)));
+        }
+        m_list = list;
+        m_last = -1;
+    }
+
+    // Row `index`, just listed for `path`, is selected when it is remembered.
+    void listed(int index, const char* path)
+    {
+        if (m_paths.count(path) == 0) {
+            return;
+        }
+        if (index <= 0xFFFF) {
+            ::SendMessageA(m_list, LB_SELITEMRANGE, TRUE, MAKELPARAM(index, index));
+        } else {
+            ::SendMessageA(m_list, LB_SETSEL, TRUE, index);
+        }
+        m_last = index;
+    }
+
+    void end()
+    {
+        if (m_last >= 0) {
+            ::SendMessageA(m_list, LB_SETSEL, TRUE, m_last);
+        }
+        m_paths.clear();
+        m_list = nullptr;
+    }
+
+private:
+    std::unordered_set<std::string> m_paths;
+    HWND m_list = nullptr;
+    int m_last = -1;
+};
+
+RememberedRows g_remembered;
 int g_scanDepth = 0;
 
 // Longest time the list goes unpainted while rows arrive.
@@ -218,10 +269,7 @@ public:
     WholeScanState(const CStringList& selPaths, HWND list)
     {
         if (g_scanDepth++ == 0) {
-            g_rememberedPaths.clear();
-            for (POSITION pos = selPaths.GetHeadPosition(); pos != nullptr;) {
-                g_rememberedPaths.insert(static_cast<const char*>(selPaths.GetNext(pos)));
-            }
+            g_remembered.begin(selPaths, list);
             g_searchedFolders.clear();
             g_painter.begin(list);
         }
@@ -229,14 +277,12 @@ public:
     ~WholeScanState()
     {
         if (--g_scanDepth == 0) {
-            g_rememberedPaths.clear();
+            g_remembered.end();
             g_painter.end();
         }
     }
     WholeScanState(const WholeScanState&) = delete;
     WholeScanState& operator=(const WholeScanState&) = delete;
-
-    static bool isRemembered(const char* path) { return g_rememberedPaths.count(path) != 0; }
 };
 
 } // namespace
@@ -338,9 +384,7 @@ int CMainDlg::ScanFolder(const char* dir)
             break;
         }
         m_allPaths.AddTail(path);
-        if (WholeScanState::isRemembered(path)) {
-            m_threadList.SetSel(index, TRUE);
-        }
+        g_remembered.listed(index, path);
         g_painter.changed();
         g_painter.tick();
 

@@ -37,11 +37,18 @@ void CMainDlg::OnListSelChange()
     UpdateButtons();
 }
 
+// Both buttons change every row with one message (index -1). Selecting the
+// rows one by one makes each row in turn the caret and scrolls it into view,
+// which under Wine costs milliseconds a row and took minutes on long lists.
+// What that loop leaves is what its last step leaves: the last row the caret
+// and the anchor, scrolled into view; so select all ends with that step.
+// Clearing a row moves nothing, row by row or all at once.
 void CMainDlg::OnSelectAll()
 {
     const int rows = m_threadList.GetCount();
-    for (int i = 0; i < rows; ++i) {
-        m_threadList.SetSel(i, TRUE);
+    if (rows > 0) {
+        m_threadList.SetSel(-1, TRUE);
+        m_threadList.SetSel(rows - 1, TRUE);
     }
     UpdateButtons();
     GetDlgItem(IDC_THREADLIST)->SetFocus();
@@ -49,9 +56,8 @@ void CMainDlg::OnSelectAll()
 
 void CMainDlg::OnDeselectAll()
 {
-    const int rows = m_threadList.GetCount();
-    for (int i = 0; i < rows; ++i) {
-        m_threadList.SetSel(i, FALSE);
+    if (m_threadList.GetCount() > 0) {
+        m_threadList.SetSel(-1, FALSE);
     }
     UpdateButtons();
     GetDlgItem(IDC_THREADLIST)->SetFocus();

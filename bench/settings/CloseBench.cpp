@@ -5,31 +5,33 @@
 //   close_bench.exe PROGRAM FOLDER SCRATCH [--reps R]
 //
 // Copies PROGRAM into SCRATCH, and for each round starts it there with a
-// settings file that names FOLDER, waits until the listing has ended
-// (answering every question with Yes), selects every row or none, deletes
+// settings file that names FOLDER, waits until the listing has begun and
+// then until it has ended (answering every question with Yes), checks that
+// every log of FOLDER was listed, selects every row or none, deletes
 // the settings file (so that every key is new), clicks Close and waits for
 // the process to end. R rounds of each (default 3), alternately; the
 // fastest counts. Prints "key value" lines for bench-settings.sh.
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Program.h"
 
 #include "bench/Clock.h"
+#include "bench/Program.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace e2e;
 
 namespace {
 
-const int kListId = 1002;
-const int kCloseId = 57665;
-
 using bench::nowMs;
 
-// One start, listing and close; the close's time in ms, or -1.
-double closeOnce(const std::string& exe, const std::string& folder, bool selectAll, int* rows, int* saved)
+// One start, listing and close of a folder of `logs` logs; the close's time
+// in ms, or -1.
+double closeOnce(const std::string& exe, const std::string& folder, int logs, bool selectAll, int* saved)
 {
     const std::string dir = folderOf(exe);
     const std::string ini = joinPath(dir, "mirero.ini");
@@ -47,7 +49,7 @@ double closeOnce(const std::string& exe, const std::string& folder, bool selectA
     HWND hwnd = nullptr;
     waitFor(60000, [&] {
         for (HWND h : topDialogs(p.pid())) {
-            if (GetDlgItem(h, kListId) != nullptr) {
+            if (GetDlgItem(h, kList) != nullptr) {
                 hwnd = h;
             }
         }
@@ -58,6 +60,18 @@ double closeOnce(const std::string& exe, const std::string& folder, bool selectA
         return -1;
     }
     MainWindow w(hwnd, GetWindowThreadProcessId(hwnd, nullptr));
+    // The listing is posted as the dialog initialises and begins a moment
+    // after the dialog shows; until then the dialog looks idle. So it must
+    // first be seen to have begun: the busy title, its first question, or
+    // every row there (a short listing may end between two looks).
+    const bool begun = waitFor(60000, [&] {
+        MessageBoxView box;
+        return w.title() != kTitle || waitMessageBox(p.pid(), nullptr, 0, &box) || w.rowCount() == logs;
+    });
+    if (!begun) {
+        std::fprintf(stderr, "close_bench: the listing did not begin\n");
+        return -1;
+    }
     // The listing runs by itself; its questions are answered Yes.
     const bool listed = waitFor(600000, [&] {
         MessageBoxView box;
@@ -71,14 +85,17 @@ double closeOnce(const std::string& exe, const std::string& folder, bool selectA
         std::fprintf(stderr, "close_bench: the listing did not end\n");
         return -1;
     }
-    const HWND list = w.item(kListId);
-    *rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    const HWND list = w.item(kList);
+    const int rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    if (rows != logs) {
+        std::fprintf(stderr, "close_bench: %d rows listed of %d logs\n", rows, logs);
+        return -1;
+    }
     SendMessageA(list, LB_SETSEL, selectAll ? TRUE : FALSE, -1);
     DeleteFileA(ini.c_str());
 
     const double start = nowMs();
-    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kCloseId, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(w.item(kCloseId)));
+    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kClose, BN_CLICKED), reinterpret_cast<LPARAM>(w.item(kClose)));
     if (!p.waitExit(600000)) {
         std::fprintf(stderr, "close_bench: the program did not end\n");
         return -1;
@@ -102,35 +119,24 @@ int main(int argc, char** argv)
             reps = std::atoi(argv[++i]);
         }
     }
-    const std::string scratch = argv[3];
-    makeFolders(scratch);
-    const std::string exe = joinPath(scratch, "mirero.exe");
-    if (!copyFile(argv[1], exe)) {
+    const std::string exe = bench::copyProgram(argv[1], argv[3]);
+    if (exe.empty()) {
         std::fprintf(stderr, "close_bench: cannot copy %s\n", argv[1]);
         return 1;
     }
-    // The libraries beside the program go with it.
-    WIN32_FIND_DATAA fd;
-    const HANDLE h = FindFirstFileA(joinPath(folderOf(argv[1]), "*.dll").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            copyFile(joinPath(folderOf(argv[1]), fd.cFileName), joinPath(scratch, fd.cFileName));
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
+    std::vector<std::string> logs;
+    bench::findLogs(argv[2], &logs);
+    const int rows = static_cast<int>(logs.size());
 
     double best[2] = {-1, -1};
-    int rows = 0;
     int saved[2] = {-1, -1};
     for (int r = 0; r < reps; ++r) {
         for (int all = 0; all < 2; ++all) {
-            int n = 0;
             int count = -1;
-            const double ms = closeOnce(exe, argv[2], all != 0, &n, &count);
+            const double ms = closeOnce(exe, argv[2], rows, all != 0, &count);
             if (ms < 0) {
                 return 1;
             }
-            rows = n;
             saved[all] = count;
             if (best[all] < 0 || ms < best[all]) {
                 best[all] = ms;

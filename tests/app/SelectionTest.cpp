@@ -1,8 +1,43 @@
 // The selection model: the paths behind the rows and the list buttons.
 #include "tests/support/DialogHarness.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace dialogtest {
 namespace {
+
+// What the user sees of the list after a command: the rows selected, the
+// caret (the row with the focus rectangle), the anchor, the top row, the
+// four list buttons and the control with the focus.
+std::string listView(HWND dialog)
+{
+    const HWND list = ::GetDlgItem(dialog, IDC_THREADLIST);
+    const int rows = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+    std::string s = "selected";
+    for (int i = 0; i < rows;) {
+        if (::SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < rows && ::SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(last + 1), 0) > 0) {
+            ++last;
+        }
+        s += " " + std::to_string(i) + (last > i ? "-" + std::to_string(last) : "");
+        i = last + 1;
+    }
+    s += ", caret " + std::to_string(::SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+    s += ", anchor " + std::to_string(::SendMessageA(list, LB_GETANCHORINDEX, 0, 0));
+    s += ", top " + std::to_string(::SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+    s += ", buttons ";
+    for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
+        s += ::IsWindowEnabled(::GetDlgItem(dialog, id)) ? '1' : '0';
+    }
+    s += ::GetFocus() == list ? ", focus on the list" : ", focus elsewhere";
+    return s;
+}
 
 class Selection : public DialogTest {
 protected:
@@ -97,6 +132,77 @@ TEST_F(Selection, SelectAllThenCollectGivesEveryPathInRowOrder)
     EXPECT_EQ(MainDlgProbe::selPaths(dlg()).GetCount(), 4);
 }
 
+// Select all and deselect all change every row with one message; what they
+// leave must be what the handlers' steps row by row leave (LB_SETSEL on each
+// row in turn, then the buttons, then the focus), from any starting state.
+TEST_F(Selection, SelectAllAndDeselectAllLeaveWhatRowByRowLeaves)
+{
+    struct Start {
+        const char* name;
+        int rows;
+        std::vector<int> selected;
+        int caret;
+        int anchor;
+        int top;
+    };
+    std::vector<int> allBut30;
+    for (int i = 0; i < 60; ++i) {
+        if (i != 30) {
+            allBut30.push_back(i);
+        }
+    }
+    const Start starts[] = {
+        {"a fresh list", 60, {}, 0, -1, 0},
+        {"some selected, scrolled to the middle", 60, {3, 7}, 10, 7, 20},
+        {"the caret on the last row, scrolled to the top", 60, {59}, 59, 59, 0},
+        {"all but one selected", 60, allBut30, 30, 30, 25},
+        {"a list shorter than the box", 5, {1}, 1, 1, 0},
+        {"one row", 1, {}, 0, -1, 0},
+    };
+    const HWND listBox = item(IDC_THREADLIST);
+    auto setUp = [&](const Start& s) {
+        list().ResetContent();
+        MainDlgProbe::allPaths(dlg()).RemoveAll();
+        addRows(s.rows);
+        for (int row : s.selected) {
+            list().SetSel(row, TRUE);
+        }
+        ::SendMessageA(listBox, LB_SETCARETINDEX, static_cast<WPARAM>(s.caret), FALSE);
+        ::SendMessageA(listBox, LB_SETANCHORINDEX, static_cast<WPARAM>(s.anchor), 0);
+        ::SendMessageA(listBox, LB_SETTOPINDEX, static_cast<WPARAM>(s.top), 0);
+        MainDlgProbe::updateButtons(dlg());
+        ::SetFocus(item(IDC_BROWSE));
+    };
+    auto rowByRow = [&](BOOL on) {
+        const int rows = list().GetCount();
+        for (int i = 0; i < rows; ++i) {
+            list().SetSel(i, on);
+        }
+        MainDlgProbe::updateButtons(dlg());
+        ::SetFocus(listBox);
+    };
+    const struct {
+        int button;
+        BOOL select;
+    } commands[] = {{IDC_SELECTALL, TRUE}, {IDC_DESELECTALL, FALSE}};
+    for (const Start& s : starts) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(s.name) + (command.select ? ", select all" : ", deselect all"));
+            setUp(s);
+            rowByRow(command.select);
+            const std::string byRows = listView(hwnd());
+            setUp(s);
+            click(command.button);
+            EXPECT_EQ(listView(hwnd()), byRows);
+        }
+    }
+    // The long list scrolls when selected row by row: the cases above look
+    // at a list that moves.
+    setUp(starts[0]);
+    rowByRow(TRUE);
+    EXPECT_GT(::SendMessageA(listBox, LB_GETTOPINDEX, 0, 0), 0);
+}
+
 TEST_F(Selection, DeselectAllClearsEveryRow)
 {
     addRows(3);
@@ -151,6 +257,58 @@ TEST_F(RememberedTwice, IsCollectedOnce)
     MainDlgProbe::threadList(dlg()).SetSel(0, TRUE);
     MainDlgProbe::collectSelection(dlg());
     EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), std::vector<std::string>({"C:\\logs\\x.dat"}));
+}
+
+// A listing selects the rows it finds remembered without moving the caret
+// for each; what it leaves must be what selecting each such row with
+// LB_SETSEL as it is listed leaves.
+class RememberedRows : public DialogTest {};
+
+TEST_F(RememberedRows, ComeBackAsSelectingEachAsItIsListedLeavesThem)
+{
+    const std::string folder = m_scratch.file("logs");
+    ASSERT_TRUE(makeFolder(folder));
+    std::string settings = "[default]\r\nfolder=" + folder + "\r\n";
+    int remembered = 0;
+    for (int i = 0; i < 60; ++i) {
+        const std::string path = folder + "\\" + std::to_string(1000 + i) + ".dat";
+        ASSERT_TRUE(writeFile(path, "name<>sage<>2002/12/17<> body <>title " + std::to_string(i) + "\n"));
+        // Three of every four, so that, whatever order the folder lists
+        // them in, the last one found is far down the list.
+        if (i % 4 != 0) {
+            settings += "select" + std::to_string(remembered++) + "=" + path + "\r\n";
+        }
+    }
+    settings += "select" + std::to_string(remembered++) + "=" + folder + "\\gone.dat\r\n";
+    writeSettings(settings + "count=" + std::to_string(remembered) + "\r\n");
+
+    openDialog();
+    ASSERT_TRUE(takePostedRefresh());
+    click(IDC_REFRESH);
+    CListBox& list = MainDlgProbe::threadList(dlg());
+    ASSERT_EQ(list.GetCount(), 60);
+    const std::string listed = listView(hwnd());
+
+    // The same rows again, each remembered one selected as it is listed.
+    std::vector<std::string> titles;
+    for (int i = 0; i < 60; ++i) {
+        CString title;
+        list.GetText(i, title);
+        titles.push_back(static_cast<const char*>(title));
+    }
+    const std::vector<std::string> paths = toVector(MainDlgProbe::allPaths(dlg()));
+    const std::vector<std::string> kept = toVector(MainDlgProbe::selPaths(dlg()));
+    list.ResetContent();
+    ::SendMessageA(list.m_hWnd, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 60; ++i) {
+        list.AddString(titles[i].c_str());
+        if (std::find(kept.begin(), kept.end(), paths[i]) != kept.end()) {
+            list.SetSel(i, TRUE);
+        }
+    }
+    ::SendMessageA(list.m_hWnd, WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(listed, listView(hwnd()));
+    EXPECT_GT(::SendMessageA(list.m_hWnd, LB_GETTOPINDEX, 0, 0), 0) << "the list did not move";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Loading the settings as the dialog starts and saving them as it closes.
 #include "tests/support/DialogHarness.h"
 
+#include <cstring>
+
 namespace dialogtest {
 namespace {
 
@@ -207,6 +209,186 @@ TEST_F(Settings, RememberedSelectionStopsAtCountOrAtTheFirstGap)
     }
 }
 
+// The remembered selection as one read per key gives it: "count" read as a
+// number, then "select<n>" for n from 0 while n < count, each into a buffer
+// of MAX_PATH bytes cleared before the read, up to the first read that
+// yields no text.
+std::vector<std::string> rememberedKeyByKey(const std::string& ini)
+{
+    std::vector<std::string> out;
+    const int count = static_cast<int>(::GetPrivateProfileIntA("default", "count", 0, ini.c_str()));
+    for (int n = 0; n < count; ++n) {
+        char value[MAX_PATH];
+        std::memset(value, 0, sizeof value);
+        const std::string key = "select" + std::to_string(n);
+        if (::GetPrivateProfileStringA("default", key.c_str(), "", value, sizeof value, ini.c_str()) == 0) {
+            break;
+        }
+        out.push_back(value);
+    }
+    return out;
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// The dialog reads the remembered selection with one read of the section;
+// for every starting file it must come out as the reads per key give it.
+TEST_F(Settings, RememberedSelectionFromTheSectionIsWhatReadsPerKeyGive)
+{
+    const std::string a = "C:\\logs\\a.dat";
+    const std::string b = "C:\\logs\\b.dat";
+    const std::string c = "C:\\logs\\c.dat";
+    const std::string abc = "select0=" + a + "\r\nselect1=" + b + "\r\nselect2=" + c + "\r\n";
+    const std::string kanji = "\x88\xea"; // 一
+    const std::string ascii300(300, 'x');
+    const std::string b258(258, 'b');
+    const std::string b259(259, 'b');
+    const std::string utf8Bom = "\xEF\xBB\xBF";
+    std::string utf16;
+    for (char ch : std::string("[default]\r\ncount=1\r\nselect0=C:\\a.dat\r\n")) {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"plain", "[default]\r\ncount=3\r\n" + abc, {a, b, c}},
+        {"keys in another letter case",
+         "[default]\r\nCOUNT=2\r\nSELECT0=" + a + "\r\nSelect1=" + b + "\r\n",
+         {a, b}},
+        {"section name in another letter case", "[DEFAULT]\r\ncount=1\r\nselect0=" + a + "\r\n", {a}},
+        {"section name with spaces and a note after it",
+         "[ default ] ; mine\r\ncount=1\r\nselect0=" + a + "\r\n",
+         {a}},
+        {"a key given twice: the first wins",
+         "[default]\r\ncount=2\r\nselect0=" + a + "\r\nSELECT0=" + c + "\r\nselect1=" + b +
+             "\r\nselect1=" + c + "\r\n",
+         {a, b}},
+        {"count given twice: the first wins", "[default]\r\ncount=1\r\ncount=3\r\n" + abc, {a}},
+        {"value in double quotes", "[default]\r\ncount=1\r\nselect0=\"C:\\a b.dat\"\r\n", {"C:\\a b.dat"}},
+        {"value in single quotes", "[default]\r\ncount=1\r\nselect0='C:\\a.dat'\r\n", {"C:\\a.dat"}},
+        {"quotes of two kinds stay", "[default]\r\ncount=1\r\nselect0=\"C:\\a.dat'\r\n", {"\"C:\\a.dat'"}},
+        {"a quote at the start only stays",
+         "[default]\r\ncount=1\r\nselect0=\"C:\\a.dat\r\n",
+         {"\"C:\\a.dat"}},
+        {"a lone quote stays", "[default]\r\ncount=2\r\nselect0=\"\r\nselect1=" + b + "\r\n", {"\"", b}},
+        {"empty quotes end the selection",
+         "[default]\r\ncount=2\r\nselect0=\"\"\r\nselect1=" + b + "\r\n",
+         {}},
+        {"spaces and tabs around \"=\"",
+         "[default]\r\ncount = 2\r\nselect0 \t=\t " + a + " \t\r\n  select1=" + b + "\r\n",
+         {a, b}},
+        {"\"=\" inside the value", "[default]\r\ncount=1\r\nselect0=C:\\a=b.dat\r\n", {"C:\\a=b.dat"}},
+        {"a value longer than MAX_PATH: 259 bytes taken",
+         "[default]\r\ncount=1\r\nselect0=" + ascii300 + "\r\n",
+         {ascii300.substr(0, 259)}},
+        {"double-byte characters past MAX_PATH: whole characters only",
+         "[default]\r\ncount=1\r\nselect0=" + repeated(kanji, 200) + "\r\n",
+         {repeated(kanji, 129)}},
+        {"double-byte characters filling 259 bytes",
+         "[default]\r\ncount=1\r\nselect0=a" + repeated(kanji, 200) + "\r\n",
+         {"a" + repeated(kanji, 129)}},
+        {"quoted, 258 bytes inside", "[default]\r\ncount=1\r\nselect0=\"" + b258 + "\"\r\n", {b258}},
+        {"quoted, 259 bytes inside: the last one goes with the quote",
+         "[default]\r\ncount=1\r\nselect0=\"" + b259 + "\"\r\n",
+         {b258}},
+        {"quoted double-byte characters past MAX_PATH",
+         "[default]\r\ncount=1\r\nselect0=\"" + repeated(kanji, 200) + "\"\r\n",
+         {repeated(kanji, 129)}},
+        {"a missing key in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect2=" + c + "\r\n",
+         {a}},
+        {"an empty key in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect1=\r\nselect2=" + c + "\r\n",
+         {a}},
+        {"a key of spaces in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect1=   \r\nselect2=" + c + "\r\n",
+         {a}},
+        {"a key without \"=\" in the middle",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect1\r\nselect2=" + c + "\r\n",
+         {a}},
+        {"a line without \"=\" before the key of its name",
+         "[default]\r\ncount=2\r\nselect0\r\nselect0=" + a + "\r\nselect1=" + b + "\r\n",
+         {}},
+        {"a line without \"=\" that names no key", "[default]\r\ncount=2\r\njust text\r\n" + abc, {a, b}},
+        {"count larger than the keys", "[default]\r\ncount=7\r\n" + abc, {a, b, c}},
+        {"count smaller than the keys", "[default]\r\ncount=2\r\n" + abc, {a, b}},
+        {"count far too large", "[default]\r\ncount=2147483647\r\n" + abc, {a, b, c}},
+        {"count 0", "[default]\r\ncount=0\r\n" + abc, {}},
+        {"count missing", "[default]\r\n" + abc, {}},
+        {"count negative", "[default]\r\ncount=-1\r\n" + abc, {}},
+        {"count with a plus sign", "[default]\r\ncount=+2\r\n" + abc, {a, b}},
+        {"count with trailing text", "[default]\r\ncount=2abc\r\n" + abc, {a, b}},
+        {"count in hexadecimal", "[default]\r\ncount=0x2\r\n" + abc, {a, b}},
+        {"count in quotes", "[default]\r\ncount=\"2\"\r\n" + abc, {a, b}},
+        {"count past 32 bits wraps", "[default]\r\ncount=4294967298\r\n" + abc, {a, b}},
+        {"select keys in another section", "[other]\r\ncount=3\r\n" + abc + "[default]\r\ncount=3\r\n", {}},
+        {"select keys before any section", abc + "[default]\r\ncount=3\r\n", {}},
+        {"select keys in a second [default] section",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\n[other]\r\nk=1\r\n[default]\r\nselect1=" + b + "\r\n",
+         {a}},
+        {"no final newline", "[default]\r\ncount=2\r\nselect0=" + a + "\r\nselect1=" + b, {a, b}},
+        {"lines ended by LF alone", "[default]\ncount=2\nselect0=" + a + "\nselect1=" + b + "\n", {a, b}},
+        {"lines ended by CR alone", "[default]\rcount=2\rselect0=" + a + "\rselect1=" + b + "\r", {a, b}},
+        {"blank lines between the keys",
+         "[default]\r\n\r\ncount=2\r\n\r\n\r\nselect0=" + a + "\r\n\r\nselect1=" + b,
+         {a, b}},
+        {"comment lines",
+         "[default]\r\ncount=2\r\n;select0=C:\\x.dat\r\nselect0=" + a + "\r\n  ; note\r\nselect1=" + b,
+         {a, b}},
+        {"\"#\" begins a name, not a comment",
+         "[default]\r\ncount=2\r\n#select0=C:\\x.dat\r\nselect0=" + a + "\r\nselect1=" + b + "\r\n",
+         {a, b}},
+        {"names that only look like the key",
+         "[default]\r\ncount=3\r\nselect0=" + a + "\r\nselect01=" + b + "\r\nselect 1=" + b +
+             "\r\nselect+1=" + b + "\r\n",
+         {a}},
+        {"Shift-JIS paths",
+         "[default]\r\ncount=2\r\nselect0=C:\\\x95\x5c\\\x83\x58\x83\x8c.dat\r\nselect1=C:\\\xed\x40.dat",
+         {"C:\\\x95\x5c\\\x83\x58\x83\x8c.dat", "C:\\\xfa\x5c.dat"}},
+        {"a lead byte without its second byte",
+         "[default]\r\ncount=2\r\nselect0=C:\\a\x81\r\nselect1=" + b,
+         {"C:\\a\x81\x45", b}},
+        {"Ctrl-Z after a value", "[default]\r\ncount=1\r\nselect0=" + a + "\x1a\r\n", {a}},
+        {"a NUL byte inside a value",
+         "[default]\r\ncount=2\r\nselect0=C:\\a" + std::string(1, '\0') + "b\r\nselect1=" + b,
+         {"C:\\a", b}},
+        // A file in Unicode: the section's names come back through the ANSI
+        // code page, where é becomes e; the dialog reads such a file per key.
+        {"UTF-8 with its mark, a name that turns into the key",
+         utf8Bom + "[default]\r\ncount=1\r\ns\xc3\xa9lect0=C:\\x.dat\r\nselect0=" + a + "\r\n",
+         {a}},
+        {"UTF-16 with its mark", "\xFF\xFE" + utf16, {"C:\\a.dat"}},
+    };
+    int serial = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A file of its own for each case, so that the profile functions'
+        // cache of an earlier file plays no part.
+        const std::string ini = m_scratch.file("remembered" + std::to_string(++serial) + ".ini");
+        ASSERT_TRUE(writeFile(ini, k.file));
+        EXPECT_EQ(rememberedKeyByKey(ini), k.expected) << "read per key";
+
+        std::snprintf(g_iniPath, sizeof g_iniPath, "%s", ini.c_str());
+        openDialog();
+        takePostedRefresh();
+        EXPECT_EQ(remembered(), k.expected) << "read by the dialog";
+        ::DestroyWindow(hwnd());
+        m_dlg.reset();
+    }
+    std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
+}
+
 TEST_F(Settings, ANewFileGetsItsKeysInWritingOrder)
 {
     const std::string folder = m_scratch.file("logs");
@@ -289,21 +471,6 @@ void writeKeyByKey(const char* ini, const std::string& folder, const std::string
     ::WritePrivateProfileStringA("default", "count", std::to_string(selected.size()).c_str(), ini);
 }
 
-std::string withoutLinesStartingWith(const std::string& text, const std::string& start)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        end = (end == std::string::npos) ? text.size() : end + 1;
-        if (text.compare(at, start.size(), start) != 0) {
-            out += text.substr(at, end - at);
-        }
-        at = end;
-    }
-    return out;
-}
-
 TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
 {
     const std::vector<std::string> three = {"C:\\logs\\1.dat", "C:\\logs\\sub\\2.dat", "C:\\\x95\x5c\\3.dat"};
@@ -314,51 +481,80 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
         const char* start;  // nullptr: no file
         std::vector<std::string> selected;
         const char* folder;
-        // Lines that the single write drops and one write per key keeps;
-        // empty when the files must be identical.
-        const char* dropped;
     };
     const Case cases[] = {
-        {"no file", nullptr, three, "C:\\logs", ""},
-        {"empty file", "", three, "C:\\logs", ""},
-        {"nothing selected, no file", nullptr, {}, "", ""},
+        {"no file", nullptr, three, "C:\\logs"},
+        {"empty file", "", three, "C:\\logs"},
+        {"nothing selected, no file", nullptr, {}, ""},
         {"own file with more select keys",
          "[default]\r\nfolder=C:\\logs\r\nzfname=abc\r\nselect0=C:\\a.dat\r\nselect1=C:\\b.dat\r\n"
          "select2=C:\\c.dat\r\nselect3=C:\\d.dat\r\nselect4=C:\\e.dat\r\ncount=5\r\n",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"own file with fewer select keys",
-         "[default]\r\nfolder=C:\\old\r\nzfname=abc\r\nselect0=C:\\a.dat\r\ncount=1\r\n", three, "C:\\logs", ""},
-        {"own file with the same keys", own3.c_str(), three, "C:\\logs", ""},
+         "[default]\r\nfolder=C:\\old\r\nzfname=abc\r\nselect0=C:\\a.dat\r\ncount=1\r\n", three, "C:\\logs"},
+        {"own file with the same keys", own3.c_str(), three, "C:\\logs"},
         {"own file, same keys, other paths",
          "[default]\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\x.dat\r\nselect1=C:\\y.dat\r\n"
          "select2=C:\\z.dat\r\ncount=3\r\n",
-         three, "C:\\logs", ""},
-        {"everything deselected",
-         own3.c_str(), {}, "C:\\logs", ""},
+         three, "C:\\logs"},
+        {"everything deselected", own3.c_str(), {}, "C:\\logs"},
         {"stale select keys above count",
          "[default]\r\nfolder=C:\\logs\r\nzfname=2chlog\r\ncount=2\r\nselect0=C:\\a.dat\r\nselect1=C:\\b.dat\r\n"
          "select2=C:\\c.dat\r\nselect3=C:\\d.dat\r\nselect4=C:\\e.dat\r\n",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"other sections before and after",
-         "[first]\r\na=1\r\n\r\n[default]\r\nfolder=C:\\x\r\ncount=0\r\n\r\n[last]\r\nb=2\r\nselect0=kept\r\n", three,
-         "C:\\logs", ""},
+         "[first]\r\na=1\r\n\r\n[default]\r\nfolder=C:\\x\r\ncount=0\r\n\r\n[last]\r\nb=2\r\nselect0=kept\r\n",
+         three, "C:\\logs"},
         {"keys in another letter case",
          "[DEFAULT]\r\nFOLDER=C:\\x\r\nZFName=abc\r\nSELECT0=C:\\a.dat\r\nSelect1=C:\\logs\\sub\\2.dat\r\nCOUNT=2\r\n",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"blank lines inside the section",
-         "[default]\r\n\r\nfolder=C:\\x\r\n\r\n\r\nzfname=abc\r\n\r\n[next]\r\nc=3\r\n", three, "C:\\logs", ""},
+         "[default]\r\n\r\nfolder=C:\\x\r\n\r\n\r\nzfname=abc\r\n\r\n[next]\r\nc=3\r\n", three, "C:\\logs"},
+        // Comments are no entries for the profile functions: a write of the
+        // whole section would drop them, so the file is written per key.
         {"comments inside the section",
          "[default]\r\n; remembered by hand\r\nfolder=C:\\x\r\n;zfname=old\r\nzfname=abc\r\n[next]\r\n;kept\r\nc=3\r\n",
-         three, "C:\\logs", ";"},
+         three, "C:\\logs"},
+        {"a comment before the keys", "[default]\r\n;mine\r\nfolder=C:\\x\r\nzfname=abc\r\ncount=0\r\n",
+         three, "C:\\logs"},
+        {"a comment between the keys",
+         "[default]\r\nfolder=C:\\x\r\n; the next one is mine = too\r\nzfname=abc\r\n", three, "C:\\logs"},
+        {"a comment after the keys",
+         "[default]\r\nfolder=C:\\x\r\nzfname=abc\r\nselect0=C:\\a.dat\r\ncount=1\r\n;end\r\n", three,
+         "C:\\logs"},
+        {"a comment after white space", "[default]\r\nfolder=C:\\x\r\n \t;indented\r\n", {}, "C:\\logs"},
+        {"a comment of one \";\"", "[default]\r\n;\r\nfolder=C:\\x\r\n", three, "C:\\logs"},
+        {"a comment in a section named in capitals", "[DEFAULT]\r\n;mine\r\nfolder=C:\\x\r\n", three,
+         "C:\\logs"},
+        {"a comment in a section named with spaces", "[ default ]\r\n;mine\r\nfolder=C:\\x\r\n", three,
+         "C:\\logs"},
+        {"a comment in the file's last line", "[default]\r\nfolder=C:\\x\r\n;last", three, "C:\\logs"},
+        {"unchanged values and a comment",
+         "[default]\r\n;mine\r\nfolder=C:\\logs\r\nzfname=2chlog\r\ncount=0\r\n",
+         {},
+         "C:\\logs"},
+        // What is no comment for them goes into the one write as it is.
+        {"\"#\" lines are entries", "[default]\r\n#mine=1\r\nfolder=C:\\x\r\n", three, "C:\\logs"},
+        {"a full-width space before \";\" makes an entry", "[default]\r\n\x81\x40;mine=1\r\nfolder=C:\\x\r\n",
+         three, "C:\\logs"},
+        {"comments in other sections only",
+         "[first]\r\n;one\r\na=1\r\n[default]\r\nfolder=C:\\x\r\n[defaults]\r\n;two\r\n", three, "C:\\logs"},
+        {"a section line without its \"]\" is an entry",
+         "[first]\r\n[default\r\n;one\r\n[default]\r\nfolder=C:\\x\r\n", three, "C:\\logs"},
+        {"a second [default] section",
+         "[default]\r\nfolder=C:\\x\r\n[next]\r\nc=3\r\n[default]\r\nmine=1\r\nselect0=C:\\x.dat\r\n", three,
+         "C:\\logs"},
         {"a line without a value inside the section",
-         "[default]\r\nfolder=C:\\x\r\nnot a key\r\nzfname=abc\r\n", three, "C:\\logs", ""},
-        {"no final newline", "[default]\r\nfolder=C:\\x\r\nzfname=abc", three, "C:\\logs", ""},
+         "[default]\r\nfolder=C:\\x\r\nnot a key\r\nzfname=abc\r\n", three, "C:\\logs"},
+        {"no final newline", "[default]\r\nfolder=C:\\x\r\nzfname=abc", three, "C:\\logs"},
         {"unchanged, blank lines and no final newline",
          "[default]\r\n\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\logs\\1.dat\r\n"
          "select1=C:\\logs\\sub\\2.dat\r\nselect2=C:\\\x95\x5c\\3.dat\r\ncount=3",
-         three, "C:\\logs", ""},
+         three, "C:\\logs"},
         {"values with spaces around them",
-         "[default]\r\nfolder =  C:\\logs  \r\nzfname=\"2chlog\"\r\ncount=0\r\n", {}, "C:\\logs", ""},
+         "[default]\r\nfolder =  C:\\logs  \r\nzfname=\"2chlog\"\r\ncount=0\r\n",
+         {},
+         "C:\\logs"},
     };
     int serial = 0;
     for (const Case& c : cases) {
@@ -390,15 +586,7 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
         std::string want, got;
         const bool wantFile = readFile(reference, &want);
         EXPECT_EQ(readFile(saved, &got), wantFile);
-        if (c.dropped[0] == '\0') {
-            EXPECT_EQ(got, want);
-        } else {
-            // Lines that the profile functions do not hand out cannot be
-            // carried over by a write of the whole section.
-            EXPECT_NE(got, want);
-            EXPECT_EQ(withoutLinesStartingWith(got, c.dropped),
-                      withoutLinesStartingWith(want, c.dropped));
-        }
+        EXPECT_EQ(got, want);
     }
     std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
 }

@@ -126,6 +126,16 @@ bool closeThroughButton(const Process& p, HWND dialog)
     return p.waitForExit();
 }
 
+// Sends a message to another process's control, waiting at most 30 s.
+LRESULT ask(HWND w, UINT msg)
+{
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutA(w, msg, 0, 0, SMTO_NORMAL, 30000, &result)) {
+        return -1;
+    }
+    return static_cast<LRESULT>(result);
+}
+
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -234,6 +244,42 @@ TEST_F(Startup, ACopyUnderAnotherNameKeepsItsOwnSettings)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(textOf(::GetDlgItem(dialog, IDC_ZIPNAME)), "mine");
     ASSERT_TRUE(closeThroughButton(p, dialog));
+}
+
+// The program itself, from its start to its end, with a remembered
+// selection and a settings file with comments: it lists the folder with the
+// remembered logs selected again, and keeps the comments when it saves.
+TEST_F(Startup, RemembersTheSelectionAndKeepsTheSettingsFilesComments)
+{
+    const std::string logs = m_dir.file("logs");
+    ASSERT_TRUE(::CreateDirectoryA(logs.c_str(), nullptr));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(writeFile(logs + "\\" + std::to_string(i) + ".dat",
+                              "name<>sage<>2002/12/17<> body <>thread " + std::to_string(i) + "\n"));
+    }
+    const std::string ini = m_dir.file("mirero.ini");
+    ASSERT_TRUE(writeFile(ini, "[default]\r\n; chosen by hand\r\nfolder=" + logs +
+                                   "\r\nCOUNT=3\r\nselect0=" + logs + "\\3.dat\r\nSELECT1=\"" + logs +
+                                   "\\1.dat\"\r\nselect2=" + logs + "\\gone.dat\r\n; end\r\n"));
+
+    Process p(m_exe);
+    ASSERT_TRUE(p.started());
+    HWND dialog = waitForDialog(p.pid(), "ミレロ");
+    ASSERT_NE(dialog, nullptr);
+    const HWND list = ::GetDlgItem(dialog, IDC_THREADLIST);
+    // The listing is posted at start; until it has run the list is empty.
+    for (int i = 0; i < 300 && ask(list, LB_GETCOUNT) != 5; ++i) {
+        ::Sleep(100);
+    }
+    ASSERT_EQ(ask(list, LB_GETCOUNT), 5);
+    EXPECT_EQ(ask(list, LB_GETSELCOUNT), 2);
+    ASSERT_TRUE(closeThroughButton(p, dialog));
+
+    std::string saved;
+    ASSERT_TRUE(readFile(ini, &saved));
+    EXPECT_NE(saved.find("; chosen by hand\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("; end\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("COUNT=2\r\n"), std::string::npos) << saved;
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Times select all and deselect all on the shown dialog against one
+# list-wide selection message on a bare list box of the same rows, and the
+# start of the real program with a long remembered selection against the
+# start with none, all under the same Wine in one run.
+#
+#   scripts/bench-select.sh              (MIRERO_BUILD: the build folder, default build)
+#
+# Environment: ROWS (default 999,20000) rows for select all; REMEMBERED
+# (default 0,5000,20000) remembered paths at start, the first the baseline;
+# LOGS (default 999, at most 999) logs in the folder listed at start; REPS
+# (default 3) rounds of each figure, the fastest counts; SCREENSHOT (default
+# <build>/select-all.png) the picture of the dialog right after the first
+# select all on the largest ROWS, empty for none; LIMIT (default 1800)
+# seconds for each of the two programs.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/wine-env.sh"
+build=$(mirero_build_dir "$root" "${1:-}")
+rows=${ROWS:-999,20000}
+remembered=${REMEMBERED:-0,5000,20000}
+logs=${LOGS:-999}
+reps=${REPS:-3}
+screenshot=${SCREENSHOT-$build/select-all.png}
+limit=${LIMIT:-1800}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+win="$build/win"
+[ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
+cmake --build "$win" --target select_bench start_bench mirero >/dev/null
+
+run="$win/wine-run.sh"
+select="$win/bench/select/select_bench.exe"
+start="$win/bench/select/start_bench.exe"
+program="$win/app/mirero.exe"
+for f in "$run" "$select" "$start" "$program"; do
+  [ -e "$f" ] || { echo "bench-select: $f is missing" >&2; exit 1; }
+done
+
+# A Wine prefix of its own, whose display and wine server stop at the end.
+export MIRERO_WINEPREFIX=$win/bench-select-prefix
+trap 'WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
+
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+tree="$build/bench-select-tree"
+echo "bench-select: log folder $tree ($logs logs)"
+python3 "$root/bench/settings/make_tree.py" "$tree" --logs "$logs"
+scratch="$build/bench-select-scratch"
+
+args=(--rows "$rows" --reps "$reps")
+if [ -n "$screenshot" ]; then
+  mkdir -p "$(dirname "$screenshot")"
+  args+=(--screenshot "$(winpath "$(cd "$(dirname "$screenshot")" && pwd)/$(basename "$screenshot")")")
+fi
+if ! out=$(timeout "$limit" "$run" "$select" "${args[@]}" | tr -d '\r'); then
+  echo "bench-select: select_bench failed or did not end within $limit s" >&2
+  exit 1
+fi
+if ! more=$(timeout "$limit" "$run" "$start" "$(winpath "$program")" "$(winpath "$tree")" "$(winpath "$scratch")" \
+  --remembered "$remembered" --reps "$reps" | tr -d '\r'); then
+  echo "bench-select: start_bench failed or did not end within $limit s" >&2
+  exit 1
+fi
+out+=$'\n'$more
+while IFS= read -r line; do printf '  %s\n' "$line"; done <<<"$out"
+
+# "KEY rows|remembered N ms T" -> T
+field() { sed -n "s/^$1 [a-z]* $2 ms \([0-9.]*\)$/\1/p" <<<"$out"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo
+echo "select all / deselect all, dialog shown (fastest of $reps):"
+IFS=, read -r -a row_counts <<<"$rows"
+for n in "${row_counts[@]}"; do
+  for what in select deselect; do
+    dialog=$(field "$what-all" "$n")
+    bare=$(field "bare-$what" "$n")
+    printf '  %-8s all, %6d rows: %9.1f ms; bare list, one message: %7.1f ms; ratio %8s\n' \
+      "$what" "$n" "$dialog" "$bare" "$(ratio "$dialog" "$bare")"
+  done
+done
+if [ -n "$screenshot" ]; then
+  shot=$(sed -n 's/^screenshot-select rows \([0-9]*\) ms \([0-9.]*\)$/\1 rows, \2 ms/p' <<<"$out")
+  echo "  screenshot right after select all ($shot): $screenshot"
+fi
+echo "  targets: select all at most 300 ms on 999 rows and 1000 ms on 20000"
+
+echo
+echo "start with remembered paths, $logs logs in the folder (fastest of $reps):"
+IFS=, read -r -a counts <<<"$remembered"
+base_shown=$(field start-shown "${counts[0]}")
+base_listed=$(field start-listed "${counts[0]}")
+for n in "${counts[@]}"; do
+  shown=$(field start-shown "$n")
+  listed=$(field start-listed "$n")
+  printf '  %6d remembered: dialog shown %8.1f ms (%5s), rows listed and selected %8.1f ms (%5s)\n' \
+    "$n" "$shown" "$(ratio "$shown" "$base_shown")" "$listed" "$(ratio "$listed" "$base_listed")"
+done
+echo "  targets: each at most 1.50 times the start with ${counts[0]} remembered"
