@@ -14,7 +14,7 @@ void DialogTest::SetUp()
     std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
     m_boxes.clear();
     AfxSetMessageBoxHook([this](const char* text, UINT type) {
-        m_boxes.push_back(Box{text, type});
+        m_boxes.push_back(Box{text, type, windowText(hwnd())});
         return m_answer ? m_answer(m_boxes.back()) : IDOK;
     });
 }

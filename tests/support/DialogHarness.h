@@ -35,6 +35,8 @@ using testfiles::writeFile;
 struct Box {
     std::string text;
     UINT type;
+    // The dialog's title when the box was asked for.
+    std::string caption = std::string();
 };
 
 // Each test gets a scratch folder (named after `kind`) whose settings file
