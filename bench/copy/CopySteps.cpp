@@ -18,16 +18,22 @@
 //             (zipOpenNewFileInZip, zipWriteInFileInZip per piece,
 //             zipCloseFileInZip), zipClose
 //   pack      zipOpen, packLog per log, zipClose: the command's packing
+//   loop      the command's loop over the logs: the Esc poll, the title on
+//             its clock (each title read when it is set), packLog, around
+//             it zipOpen and zipClose
 //   device    copying BLANK over WORK, then ismInit, ismPFFSWrite of the
 //             packed archive into WORK, ismExit
 //
 // Prints "step ms" lines, the differences the steps stand for (zip - deflate:
-// the zip library's own work; read - open: the reads), and the sum of the
-// steps the command takes (esc, title, caption, pack, device).
+// the zip library's own work; read - open: the reads; loop - pack: the Esc
+// poll and the title on its clock), and the sum of the
+// steps the command takes (loop, device); the command adds its frame (the
+// busy state, the selection, the working file, the name box) to them.
 #include "app/App.h"
 #include "app/MainDlg.h"
 
 #include "input/EscapeKey.h"
+#include "input/ProgressTitle.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
 #include "transfer/LogPacking.h"
@@ -163,13 +169,13 @@ int main(int argc, char** argv)
     dialogtest::pumpMessages();
     std::printf("logs %u\n", static_cast<unsigned>(logs.size()));
 
-    const double esc = fastest("esc", reps, [&] {
+    fastest("esc", reps, [&] {
         for (size_t i = 0; i < logs.size(); ++i) {
             escapePressed();
         }
         return true;
     });
-    const double title = fastest("title", reps, [&] {
+    fastest("title", reps, [&] {
         for (const std::string& path : logs) {
             logReadTitle(&g_message, &g_logFile, path.c_str());
         }
@@ -182,7 +188,7 @@ int main(int argc, char** argv)
         captions.push_back(std::string("[Esc]で中断：『") + g_message.title + "』を圧縮中...");
     }
     logClose(&g_logFile);
-    const double caption = fastest("caption", reps, [&] {
+    fastest("caption", reps, [&] {
         for (const std::string& text : captions) {
             ::SetWindowTextA(dlg.m_hWnd, text.c_str());
         }
@@ -276,20 +282,30 @@ int main(int argc, char** argv)
         }
         return zipClose(zf, nullptr) == ZIP_OK;
     });
-    fastest("loop", reps, [&] {
+    const double loop = fastest("loop", reps, [&] {
+        ProgressTitle progress;
+        progress.begin(dlg.m_hWnd);
         zipFile zf = zipOpen(archivePath.c_str(), 0);
         if (zf == nullptr) {
             return false;
         }
         for (const std::string& path : logs) {
-            escapePressed();
-            logReadTitle(&g_message, &g_logFile, path.c_str());
-            ::SetWindowTextA(dlg.m_hWnd, (std::string("[Esc]で中断：『") + g_message.title + "』を圧縮中...").c_str());
-            if (packLog(zf, lastComponent(path).c_str(), path.c_str()) != 0) {
+            if (stopOnEscape("?", [&] { progress.flush(); })) {
+                return false;
+            }
+            progress.show([&path](CString* text) {
+                const char* display = path.c_str();
+                if (logReadTitle(&g_message, &g_logFile, display) == 0) {
+                    display = g_message.title;
+                }
+                text->Format("[Esc]で中断：『%s』を圧縮中...", display);
+            });
+            if (packLog(zf, lastComponent(path).c_str(), path.c_str(), &progress) != 0) {
                 zipClose(zf, nullptr);
                 return false;
             }
         }
+        progress.end();
         return zipClose(zf, nullptr) == ZIP_OK;
     });
     SetEnvironmentVariableA("PIECEIF_IMAGE", work);
@@ -304,7 +320,8 @@ int main(int argc, char** argv)
 
     std::printf("zip-deflate %6.1f\n", zipMs - deflateMs);
     std::printf("read-open %8.1f\n", read - open);
-    std::printf("sum      %10.1f\n", esc + title + caption + pack + device);
+    std::printf("loop-pack %8.1f\n", loop - pack);
+    std::printf("sum      %10.1f\n", loop + device);
 
     ::DestroyWindow(dlg.m_hWnd);
     dialogtest::pumpMessages();
