@@ -60,7 +60,7 @@ if [ -n "$base" ]; then
   fi
   rm -rf "$base_dir/src/bench/copy"
   cp -r "$root/bench/copy" "$base_dir/src/bench/copy"
-  cp "$root/bench/Clock.h" "$base_dir/src/bench/Clock.h"
+  cp "$root"/bench/*.h "$base_dir/src/bench/"
   echo "bench-copy: building the benchmark with the code of $base (${rev:0:10})"
   cmake -S "$base_dir/src" -B "$base_dir/win" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$base_dir/src/cmake/i686-w64-mingw32.cmake" \

@@ -24,6 +24,7 @@
 #include "tests/support/Messages.h"
 
 #include "bench/Clock.h"
+#include "bench/LogFolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,7 @@
 
 namespace {
 
+using bench::logsIn;
 using bench::nowMs;
 using dialogtest::pumpMessages;
 
@@ -47,21 +49,6 @@ LRESULT CALLBACK countTitles(int code, WPARAM wParam, LPARAM lParam)
         ++g_titles;
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-std::vector<std::string> logsIn(const std::string& dir)
-{
-    std::vector<std::string> paths;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*.dat").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            paths.push_back(dir + "\\" + fd.cFileName);
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
 }
 
 } // namespace

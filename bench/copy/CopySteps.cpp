@@ -45,6 +45,7 @@
 #include "tests/support/Messages.h"
 
 #include "bench/Clock.h"
+#include "bench/LogFolder.h"
 
 #include <io.h>
 #include <zip.h>
@@ -60,29 +61,11 @@
 
 namespace {
 
+using bench::lastComponent;
+using bench::logsIn;
 using bench::nowMs;
 
 const size_t kPiece = 16384;
-
-std::vector<std::string> logsIn(const std::string& dir)
-{
-    std::vector<std::string> paths;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*.dat").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            paths.push_back(dir + "\\" + fd.cFileName);
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
-std::string lastComponent(const std::string& path)
-{
-    return path.substr(path.find_last_of('\\') + 1);
-}
 
 bool readWhole(const std::string& path, std::string* bytes)
 {

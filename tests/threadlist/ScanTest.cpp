@@ -5,6 +5,7 @@
 // Wine lists a folder in the order of the Linux directory, so the expected
 // rows come from a walk of the same tree with FindFirstFileA here.
 #include "tests/support/DialogHarness.h"
+#include "tests/support/InOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 
 using dialogtest::Box;
 using dialogtest::dropKeyMessages;
+using dialogtest::inOrderWithin;
 using dialogtest::pressEsc;
 using dialogtest::toVector;
 
@@ -107,22 +109,6 @@ size_t entriesThrough(const std::vector<Entry>& entries, const std::string& path
     }
     ADD_FAILURE() << "not met by the walk: " << path;
     return 0;
-}
-
-// True when every element of `part` occurs in `whole`, in the same order.
-bool inOrderWithin(const std::vector<std::string>& part, const std::vector<std::string>& whole)
-{
-    size_t at = 0;
-    for (const std::string& p : part) {
-        while (at < whole.size() && whole[at] != p) {
-            ++at;
-        }
-        if (at == whole.size()) {
-            return false;
-        }
-        ++at;
-    }
-    return true;
 }
 
 struct Row {

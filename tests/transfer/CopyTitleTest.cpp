@@ -4,8 +4,11 @@
 // pressed for real.
 #include "tests/transfer/TransferHarness.h"
 
+#include "tests/support/InOrder.h"
+
 #include <algorithm>
 
+using dialogtest::inOrderWithin;
 using transfertest::Box;
 using transfertest::logText;
 using Words = std::vector<std::string>;
@@ -14,22 +17,6 @@ namespace {
 
 const char kConnecting[] = "P/ECEに接続中...";
 const char kSending[] = "圧縮ファイルをコピー中...";
-
-// True when every element of `part` occurs in `whole`, in the same order.
-bool inOrderWithin(const Words& part, const Words& whole)
-{
-    size_t at = 0;
-    for (const std::string& p : part) {
-        while (at < whole.size() && whole[at] != p) {
-            ++at;
-        }
-        if (at == whole.size()) {
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
 
 class CopyTitleTest : public transfertest::TransferTest {
 protected:
