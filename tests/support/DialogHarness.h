@@ -35,7 +35,8 @@ using testfiles::writeFile;
 struct Box {
     std::string text;
     UINT type;
-    // The dialog's title when the box was asked for.
+    // The dialog's title when the box was asked for (on the dialog's own
+    // thread; empty on another).
     std::string caption = std::string();
 };
 
