@@ -90,9 +90,10 @@ min() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
 since() { awk -v s="$1" -v e="$(now)" 'BEGIN { printf "%.4f\n", e - s }'; }
 declare -A best titles
 
-keep() { # KEY SECONDS: keeps the fastest
+keep() { # KEY SECONDS [CAPTIONS]: keeps the fastest, and its captions
   if [ -z "${best[$1]:-}" ] || awk -v a="$2" -v b="${best[$1]}" 'BEGIN { exit !(a < b) }'; then
     best[$1]=$2
+    titles[$1]=${3:-}
   fi
 }
 
@@ -103,8 +104,7 @@ program() { # KEY EXE zip|plain SET
     "$(winpath "$work/$key.pfi")" --reps "$reps" | tr -d '\r') ||
     { echo "bench-copy: $key failed:" >&2; echo "$out" >&2; exit 1; }
   last=$(tail -n 1 <<<"$out")
-  keep "$key" "$(awk '{ print $NF / 1000 }' <<<"$last")"
-  titles[$key]=$(awk '{ print $4 }' <<<"$last")
+  keep "$key" "$(awk '{ print $NF / 1000 }' <<<"$last")" "$(awk '{ print $4 }' <<<"$last")"
   printf '  %-12s %s\n' "$key" "$last"
 }
 
