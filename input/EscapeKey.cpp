@@ -32,12 +32,12 @@ bool escapePressed()
     return true;
 }
 
-bool stopOnEscape(const char* question, void (*beforeAsking)())
+bool stopOnEscape(const char* question, const std::function<void()>& beforeAsking)
 {
     if (!escapePressed()) {
         return false;
     }
-    if (beforeAsking != nullptr) {
+    if (beforeAsking) {
         beforeAsking();
     }
     return AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION) != IDNO;

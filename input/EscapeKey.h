@@ -5,6 +5,8 @@
 // and then before each item.
 #pragma once
 
+#include <functional>
+
 // True when Esc was pressed since the previous call.
 //
 // The press also left its key messages in the thread's queue. They are taken
@@ -20,5 +22,6 @@ bool escapePressed();
 // Yes, any other answer (Wine's box ends with Cancel when Esc is pressed on
 // it) and a box that could not be shown all stop it. False when Esc was not
 // pressed. With `beforeAsking`, that is called just before the question is
-// shown, so that the caller can first bring what the user sees up to date.
-bool stopOnEscape(const char* question, void (*beforeAsking)() = nullptr);
+// shown, so that the caller can first bring what the user sees up to date
+// (the list, the progress title).
+bool stopOnEscape(const char* question, const std::function<void()>& beforeAsking = nullptr);

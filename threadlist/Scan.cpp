@@ -13,10 +13,13 @@
 //
 // The list is not painted for every row: its redraw is held off during the
 // scan and it is painted on a clock, before every message box of the scan
-// and at the end (ListPainter below).
+// and at the end (ListPainter below). The title that names the folder being
+// searched is on a clock of its own (ProgressTitle), brought up to date at
+// the same moments.
 #include "app/MainDlg.h"
 
 #include "input/EscapeKey.h"
+#include "input/ProgressTitle.h"
 
 #include "common/PathParts.h"
 #include "logreader/LogFile.h"
@@ -184,8 +187,15 @@ private:
 
 ListPainter g_painter;
 
-void paintListNow()
+// The dialog's title during the scan: "searching" and the folder entered
+// last.
+ProgressTitle g_title;
+
+// Brings what the user sees up to date before a message box: the title,
+// then the list.
+void showScanNow()
 {
+    g_title.flush();
     g_painter.paint();
 }
 
@@ -300,7 +310,9 @@ void CMainDlg::OnRefresh()
     escapePressed();
 
     SetBusy(TRUE);
+    g_title.begin(m_hWnd);
     ScanFolder(folder);
+    g_title.end();
     SetBusy(FALSE);
 
     const int rows = m_threadList.GetCount();
@@ -333,7 +345,7 @@ int CMainDlg::ScanFolder(const char* dir)
 
     CString title;
     title.Format("[Esc]で中断：%sを検索中...", dir);
-    SetWindowText(title);
+    g_title.show(title);
 
     char pattern[pathparts::MAX_PATH_LEN];
     if (pathparts::joinPath(pattern, sizeof pattern, nullptr, dir, "*", "*") != 0) {
@@ -346,8 +358,9 @@ int CMainDlg::ScanFolder(const char* dir)
     }
 
     do {
+        g_title.tick();
         g_painter.tick();
-        if (stopOnEscape(kEscQuestion, paintListNow)) {
+        if (stopOnEscape(kEscQuestion, showScanNow)) {
             result = -1;
             break;
         }
@@ -378,7 +391,7 @@ int CMainDlg::ScanFolder(const char* dir)
 
         const int index = m_threadList.AddString(g_message.title);
         if (index < 0) {
-            paintListNow();
+            showScanNow();
             AfxMessageBox(kTooMany, MB_OK | MB_ICONWARNING);
             result = -1;
             break;
@@ -391,7 +404,7 @@ int CMainDlg::ScanFolder(const char* dir)
         if ((index + 1) % kQuestionInterval == 0) {
             CString question;
             question.Format("スレッド数が%dに達しました。\n検索を継続しますか？", index + 1);
-            paintListNow();
+            showScanNow();
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
                 result = -1;
                 break;

@@ -13,7 +13,7 @@ int deviceConnect()
     return -1;
 }
 
-int deviceWriteFile(const char* deviceName, const char* localPath)
+int deviceWriteFile(const char* deviceName, const char* localPath, const std::function<void()>& beforeReport)
 {
     const int result = ismPFFSWrite(deviceName, localPath);
     if (result == 0) {
@@ -33,6 +33,9 @@ int deviceWriteFile(const char* deviceName, const char* localPath)
     default:
         text = "ファイルの書き込みに失敗しました。";
         break;
+    }
+    if (beforeReport) {
+        beforeReport();
     }
     AfxMessageBox(text, MB_ICONWARNING);
     return -1;

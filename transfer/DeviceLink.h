@@ -5,9 +5,13 @@
 // caller with the library's ismExit.
 #pragma once
 
+#include <functional>
+
 // Opens the connection: 0 when the handheld is ready, else -1.
 int deviceConnect();
 
 // Writes the local file `localPath` to the handheld as `deviceName`: 0 when
-// it was written, else -1.
-int deviceWriteFile(const char* deviceName, const char* localPath);
+// it was written, else -1. `beforeReport` is called just before a failure is
+// reported, so that the caller can first bring its progress title up to date.
+int deviceWriteFile(const char* deviceName, const char* localPath,
+                    const std::function<void()>& beforeReport = nullptr);

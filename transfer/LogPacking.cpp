@@ -17,31 +17,34 @@ const int kPackBufferSize = 16384;
 // Every read of every log goes through this one buffer.
 char g_packBuffer[kPackBufferSize];
 
-int warnAndFail(const char* text)
+int warnAndFail(const char* text, ProgressTitle* progress)
 {
+    if (progress != nullptr) {
+        progress->flush();
+    }
     AfxMessageBox(text, MB_ICONWARNING);
     return -1;
 }
 
 } // namespace
 
-int packLog(zipFile archive, const char* entryName, const char* path)
+int packLog(zipFile archive, const char* entryName, const char* path, ProgressTitle* progress)
 {
     if (zipOpenNewFileInZip(archive, entryName, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9) !=
         ZIP_OK) {
-        return warnAndFail(kNoEntry);
+        return warnAndFail(kNoEntry, progress);
     }
 
     FILE* log = std::fopen(path, "rb");
     if (log == nullptr) {
-        return warnAndFail(kNoLog);
+        return warnAndFail(kNoLog, progress);
     }
     // A name such as aux.dat or com1.dat opens the device of that name
     // rather than the file, and a read of a serial port can wait forever:
     // only a file on a disk is a log.
     if (::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(log)))) != FILE_TYPE_DISK) {
         std::fclose(log);
-        return warnAndFail(kNoLog);
+        return warnAndFail(kNoLog, progress);
     }
     for (;;) {
         const size_t count = std::fread(g_packBuffer, 1, sizeof g_packBuffer, log);
@@ -50,19 +53,22 @@ int packLog(zipFile archive, const char* entryName, const char* path)
             // there would reach the handheld as if it were the whole log.
             if (std::ferror(log)) {
                 std::fclose(log);
-                return warnAndFail(kPackFailed);
+                return warnAndFail(kPackFailed, progress);
             }
             break;
         }
         if (zipWriteInFileInZip(archive, g_packBuffer, static_cast<unsigned>(count)) != ZIP_OK) {
             std::fclose(log);
-            return warnAndFail(kPackFailed);
+            return warnAndFail(kPackFailed, progress);
+        }
+        if (progress != nullptr) {
+            progress->tick();
         }
     }
     std::fclose(log);
 
     if (zipCloseFileInZip(archive) != ZIP_OK) {
-        return warnAndFail(kEntryNotEnded);
+        return warnAndFail(kEntryNotEnded, progress);
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 // code the command runs.
 #pragma once
 
+#include "input/ProgressTitle.h"
+
 #include <zip.h>
 
 // Adds the log at `path` to the open `archive` as one entry named
@@ -14,4 +16,8 @@
 // cannot be opened, and is never read. 0 on success. On a failure
 // it shows the message that belongs to it and returns -1; the log is closed
 // then, and an entry that was begun is left open for zipClose to end.
-int packLog(zipFile archive, const char* entryName, const char* path);
+//
+// With `progress`, its clock ticks between the pieces of the log, so that
+// the title waiting for a long log is set while it is packed, and a waiting
+// title is set before a failure's message.
+int packLog(zipFile archive, const char* entryName, const char* path, ProgressTitle* progress = nullptr);

@@ -3,6 +3,7 @@
 // path; the copy reads a log only for the title shown in the progress text.
 #include "app/MainDlg.h"
 
+#include "transfer/CopyProgress.h"
 #include "transfer/DeviceLink.h"
 #include "transfer/DeviceName.h"
 #include <pieceif.h>
@@ -56,6 +57,51 @@ int confirmNameClashes(const CStringList& paths)
     return 0;
 }
 
+// The size of a file; 0 when it cannot be had (its write then fails, or
+// tells little).
+long long fileSize(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+double nowMs()
+{
+    LARGE_INTEGER frequency, count;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&count);
+    return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// How long the device writes of one copy take, for the progress title.
+//
+// A write is one call that cannot be interrupted, and on the handheld it
+// takes the longer the bigger the log. The title waiting for a log is set
+// before its write when the write is expected to take kProgressIntervalMs or
+// more, judged from the writes before it (their time per byte); before the
+// first write nothing is known, and it counts as long.
+class WritePace {
+public:
+    bool isLong(long long size) const
+    {
+        return m_bytes == 0 ||
+               static_cast<double>(size) * m_ms / static_cast<double>(m_bytes) >= kProgressIntervalMs;
+    }
+
+    void add(long long size, double ms)
+    {
+        m_bytes += size;
+        m_ms += ms;
+    }
+
+private:
+    long long m_bytes = 0;
+    double m_ms = 0;
+};
+
 } // namespace
 
 void CMainDlg::OnCopy()
@@ -75,19 +121,28 @@ int CMainDlg::CopyToDevice()
     if (confirmNameClashes(m_selPaths) != 0) {
         return -1;
     }
-    SetWindowText("P/ECEに接続中...");
+    g_copyTitle.set("P/ECEに接続中...");
     if (deviceConnect() != 0) {
         return -1;
     }
 
+    WritePace pace;
     for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
         const CString& path = m_selPaths.GetNext(pos);
         if (StopOrShowProgress(path, kEscQuestion, kAction)) {
             return -1;
         }
-        if (deviceWriteFile(makeDeviceName(path, TRUE), path) != 0) {
+        const long long size = fileSize(path);
+        if (pace.isLong(size)) {
+            g_copyTitle.flush();
+        }
+        const double start = nowMs();
+        const int written = deviceWriteFile(makeDeviceName(path, TRUE), path, [] { g_copyTitle.flush(); });
+        pace.add(size, nowMs() - start);
+        if (written != 0) {
             return -1;
         }
     }
+    g_copyTitle.flush();
     return 0;
 }

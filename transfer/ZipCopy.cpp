@@ -6,6 +6,7 @@
 // deleted on every way out of the command.
 #include "app/MainDlg.h"
 
+#include "transfer/CopyProgress.h"
 #include "transfer/DeviceLink.h"
 #include "transfer/DeviceName.h"
 #include "transfer/LogPacking.h"
@@ -27,6 +28,7 @@ const char* const kDefaultArchiveName = "2chlog";
 
 int warnAndFail(const char* text)
 {
+    g_copyTitle.flush();
     AfxMessageBox(text, MB_ICONWARNING);
     return -1;
 }
@@ -87,7 +89,7 @@ int CMainDlg::ZipCopyToDevice()
         if (StopOrShowProgress(path, kEscQuestion, kAction)) {
             return -1;
         }
-        if (packLog(left.archive, makeDeviceName(path, FALSE), path) != 0) {
+        if (packLog(left.archive, makeDeviceName(path, FALSE), path, &g_copyTitle) != 0) {
             return -1;
         }
     }
@@ -100,12 +102,12 @@ int CMainDlg::ZipCopyToDevice()
         return warnAndFail(kArchiveNotEnded);
     }
 
-    SetWindowText("P/ECEに接続中...");
+    g_copyTitle.set("P/ECEに接続中...");
     if (deviceConnect() != 0) {
         return -1;
     }
 
-    SetWindowText("圧縮ファイルをコピー中...");
+    g_copyTitle.set("圧縮ファイルをコピー中...");
 
     CString text;
     m_zipNameEdit.GetWindowText(text);

@@ -9,6 +9,8 @@
 // Output lines are "key=value", for scripts/bench-pack.sh.
 #include "transfer/LogPacking.h"
 
+#include "bench/LogFolder.h"
+
 #include <afxtest.h>
 #include <afxwin.h>
 #include <psapi.h>
@@ -29,12 +31,6 @@ int usage()
     return 2;
 }
 
-std::string lastComponent(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 long long fileSize(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -53,7 +49,7 @@ int pack(const char* out, const std::vector<std::string>& paths)
         return 1;
     }
     for (const std::string& path : paths) {
-        if (packLog(archive, lastComponent(path).c_str(), path.c_str()) != 0) {
+        if (packLog(archive, bench::lastComponent(path).c_str(), path.c_str()) != 0) {
             zipClose(archive, nullptr);
             return 1;
         }
@@ -78,18 +74,9 @@ int main(int argc, char** argv)
     const char* out = argv[2];
     std::vector<std::string> paths;
     if (mode == "time") {
-        const std::string dir = argv[3];
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*.dat").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                paths.push_back(dir + "\\" + fd.cFileName);
-            } while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        std::sort(paths.begin(), paths.end());
+        paths = bench::logsIn(argv[3]);
         if (paths.empty()) {
-            std::fprintf(stderr, "bench_pack: no .dat files in %s\n", dir.c_str());
+            std::fprintf(stderr, "bench_pack: no .dat files in %s\n", argv[3]);
             return 1;
         }
     } else if (mode == "memory") {

@@ -14,7 +14,10 @@ void DialogTest::SetUp()
     std::snprintf(g_iniPath, sizeof g_iniPath, "%s", m_iniPath.c_str());
     m_boxes.clear();
     AfxSetMessageBoxHook([this](const char* text, UINT type) {
-        m_boxes.push_back(Box{text, type});
+        // A box asked for on another thread gets no caption: reading it
+        // would wait for the dialog's thread, which may be waiting itself.
+        const bool own = ::GetWindowThreadProcessId(hwnd(), nullptr) == ::GetCurrentThreadId();
+        m_boxes.push_back(Box{text, type, own ? windowText(hwnd()) : std::string()});
         return m_answer ? m_answer(m_boxes.back()) : IDOK;
     });
 }

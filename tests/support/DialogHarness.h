@@ -35,6 +35,9 @@ using testfiles::writeFile;
 struct Box {
     std::string text;
     UINT type;
+    // The dialog's title when the box was asked for (on the dialog's own
+    // thread; empty on another).
+    std::string caption = std::string();
 };
 
 // Each test gets a scratch folder (named after `kind`) whose settings file

@@ -5,6 +5,7 @@
 // Wine lists a folder in the order of the Linux directory, so the expected
 // rows come from a walk of the same tree with FindFirstFileA here.
 #include "tests/support/DialogHarness.h"
+#include "tests/support/InOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 
 using dialogtest::Box;
 using dialogtest::dropKeyMessages;
+using dialogtest::inOrderWithin;
 using dialogtest::pressEsc;
 using dialogtest::toVector;
 
@@ -75,6 +77,38 @@ void walkEntries(const std::string& dir, std::vector<Entry>* out)
         }
     } while (::FindNextFileA(h, &fd));
     ::FindClose(h);
+}
+
+// The title while `folder` is searched.
+std::string searching(const std::string& folder)
+{
+    return std::string(kTitlePrefix) + folder + "を検索中...";
+}
+
+// The title once the walk of `root` has met entries[0] to entries[count - 1]:
+// it names the folder entered last (dot folders are not entered).
+std::string titleAfter(const std::string& root, const std::vector<Entry>& entries, size_t count)
+{
+    std::string folder = root;
+    for (size_t i = 0; i < count && i < entries.size(); ++i) {
+        const std::string& p = entries[i].path;
+        if (entries[i].directory && p[p.find_last_of('\\') + 1] != '.') {
+            folder = p;
+        }
+    }
+    return searching(folder);
+}
+
+// The number of entries up to and including the one at `path`.
+size_t entriesThrough(const std::vector<Entry>& entries, const std::string& path)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].path == path) {
+            return i + 1;
+        }
+    }
+    ADD_FAILURE() << "not met by the walk: " << path;
+    return 0;
 }
 
 struct Row {
@@ -336,18 +370,47 @@ TEST_F(ScanTest, ListsAcceptedLogsDepthFirstInEnumerationOrder)
         EXPECT_EQ(at.back() - at.front() + 1, static_cast<int>(at.size())) << folder;
     }
 
-    // The title names each folder as it is entered, dot folders never.
-    std::vector<std::string> wantTitles{std::string(kTitlePrefix) + root + "を検索中..."};
+    // The title names the folders as they are entered, dot folders never:
+    // the first at once, the others on the title's clock, so that some may
+    // be passed over, and the one entered last before the busy state puts
+    // back the title from before.
+    std::vector<std::string> folderTitles{searching(root)};
     std::vector<Entry> entries;
     walkEntries(root, &entries);
     for (const Entry& e : entries) {
         const std::string name = e.path.substr(e.path.find_last_of('\\') + 1);
         if (e.directory && name[0] != '.') {
-            wantTitles.push_back(std::string(kTitlePrefix) + e.path + "を検索中...");
+            folderTitles.push_back(searching(e.path));
         }
     }
-    wantTitles.push_back(before);
-    EXPECT_EQ(titles, wantTitles);
+    ASSERT_GE(titles.size(), 3u);
+    EXPECT_EQ(titles.front(), folderTitles.front());
+    EXPECT_EQ(titles[titles.size() - 2], folderTitles.back());
+    EXPECT_EQ(titles.back(), before);
+    titles.pop_back();
+    EXPECT_TRUE(inOrderWithin(titles, folderTitles)) << ::testing::PrintToString(titles);
+}
+
+// Folders met faster than the title's clock: the title is set at most once
+// per interval, besides the first folder's, the one set for the 1000
+// question, the last one's and the title put back at the end.
+TEST_F(ScanTest, TitleIsSetOnAClockWhileFoldersGoBy)
+{
+    const std::string root = tree("folders");
+    std::vector<std::string> titles;
+    Spy::s_onTitle = [&](const std::string& t) { titles.push_back(t); };
+    const DWORD start = ::GetTickCount();
+    m_answer = [](const Box&) { return IDYES; }; // the 1000 question
+    refresh(root);
+    const DWORD elapsed = ::GetTickCount() - start;
+
+    ASSERT_EQ(rowCount(), 1001);
+    EXPECT_LE(titles.size(), elapsed / 40 + 4) << "in " << elapsed << " ms";
+    ASSERT_GE(titles.size(), 3u);
+    EXPECT_EQ(titles.front(), searching(root));
+    std::vector<Entry> entries;
+    walkEntries(root, &entries);
+    EXPECT_EQ(titles[titles.size() - 2], titleAfter(root, entries, entries.size()));
 }
 
 TEST_F(ScanTest, FolderEndingInBackslashGetsNoSecondOne)
@@ -539,9 +602,13 @@ TEST_F(ScanTest, EscIsPolledBeforeEveryEntry)
 
     expectRows(want);
     ASSERT_EQ(m_boxes.size(), polled);
-    for (const Box& b : m_boxes) {
+    for (size_t i = 0; i < m_boxes.size(); ++i) {
+        const Box& b = m_boxes[i];
         EXPECT_EQ(b.text, kEscQuestion);
         EXPECT_EQ(b.type, kEscType);
+        // Asked before entry first + 1 + i: the title names the folder
+        // entered last, also when its clock had not come round yet.
+        EXPECT_EQ(b.caption, titleAfter(root, entries, first + 1 + i)) << "question " << i;
     }
     // The question after the first row comes before anything else is listed.
     ASSERT_FALSE(rowsAtQuestion.empty());
@@ -819,14 +886,31 @@ TEST_P(ListAtBox, ListIsCurrentAndRedrawOn)
     }
 
     std::vector<ListView> atBox;
+    std::string lastListed;
     m_answer = [&](const Box&) {
         atBox.push_back(lookAtList(item(IDC_THREADLIST)));
+        if (atBox.size() == 1 && !paths().empty()) {
+            lastListed = paths().back();
+        }
         return IDNO; // No to the 1000 question stops; to the Esc one it goes on
     };
+    const std::string before = windowText(hwnd());
     refresh(root);
 
     ASSERT_FALSE(m_boxes.empty());
     EXPECT_EQ(m_boxes[0].text, c.text);
+    // The title is as current as the list: it names the folder entered last
+    // before the box, and after the scan it is the title from before.
+    if (std::strcmp(c.text, kNoLogs) == 0) {
+        EXPECT_EQ(m_boxes[0].caption, before);
+    } else {
+        // The box comes after the last row listed, or (too many) after the
+        // log whose row was refused.
+        const std::string handled = std::strcmp(c.text, kTooMany) == 0
+                                        ? expectedRows(root, basicTitles())[c.rowsAtBox].path
+                                        : lastListed;
+        EXPECT_EQ(m_boxes[0].caption, titleAfter(root, entries, entriesThrough(entries, handled)));
+    }
     ASSERT_FALSE(atBox.empty());
     EXPECT_EQ(atBox[0].rows, c.rowsAtBox);
     expectCurrent(atBox[0]);
@@ -843,6 +927,60 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ListAtBox,
                                            BoxCase{"TooMany", "basic", kTooMany, 3},
                                            BoxCase{"NoLogs", "no-such-folder", kNoLogs, 0}),
                          [](const ::testing::TestParamInfo<BoxCase>& p) { return std::string(p.param.name); });
+
+struct EnteredCase {
+    const char* name;
+    const char* text;
+    int refusedRow; // the row the list refuses; -1: none
+};
+
+void PrintTo(const EnteredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BoxInAFolderJustEntered : public ScanTest, public ::testing::WithParamInterface<EnteredCase> {};
+
+// Every folder of this tree holds one log and is searched in a fraction of
+// the title's interval, so the title of the folder just entered is still
+// waiting when its log's row is refused, or is the 1000th: the box finds it
+// set all the same.
+TEST_P(BoxInAFolderJustEntered, FindsItsTitle)
+{
+    const EnteredCase c = GetParam();
+    const std::string root = tree("folders");
+    if (c.refusedRow >= 0) {
+        static int s_refusedRow;
+        s_refusedRow = c.refusedRow;
+        Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
+            if (::SendMessageA(h, LB_GETCOUNT, 0, 0) >= s_refusedRow) {
+                return LB_ERRSPACE;
+            }
+            return Spy::originalAdd(h, w, l);
+        };
+    }
+    m_answer = [](const Box&) { return IDNO; };
+    refresh(root);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, c.text);
+    // The log whose row was refused, or the 1000th.
+    std::vector<Entry> entries;
+    walkEntries(root, &entries);
+    int logs = 0;
+    size_t through = 0;
+    while (through < entries.size() && logs <= (c.refusedRow >= 0 ? c.refusedRow : 999)) {
+        logs += entries[through++].directory ? 0 : 1;
+    }
+    EXPECT_EQ(m_boxes[0].caption, titleAfter(root, entries, through));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxInAFolderJustEntered,
+                         ::testing::Values(EnteredCase{"ThousandQuestion", kThousand, -1},
+                                           EnteredCase{"TooMany", kTooMany, 150}),
+                         [](const ::testing::TestParamInfo<EnteredCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // While rows arrive the list is painted every few rows, not for each one,
 // and once more at the end, so that the last rows show too.

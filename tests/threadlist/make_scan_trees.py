@@ -14,6 +14,7 @@ Trees:
               folders whose names end in a byte 0x5C
   many999/    999 logs
   many1000/   1000 logs
+  folders/    1001 folders of one log each
   nested/     5 logs, a subfolder "sub" holding 1010 logs and another
               holding one
   loop/       a folder link back to its parent folder
@@ -77,6 +78,11 @@ def nested(root):
     write(os.path.join(root, "other", "o.dat"), line("other"))
 
 
+def folders(root, count):
+    for i in range(count):
+        write(os.path.join(root, f"f{i:04d}", "t.dat"), line(f"folder {i:04d}"))
+
+
 def loop(root):
     write(os.path.join(root, "a.dat"), line("loop a"))
     write(os.path.join(root, "sub", "b.dat"), line("loop b"))
@@ -126,6 +132,7 @@ def main():
     basic(os.path.join(out, "basic"))
     flat(os.path.join(out, "many999"), 999)
     flat(os.path.join(out, "many1000"), 1000)
+    folders(os.path.join(out, "folders"), 1001)
     nested(os.path.join(out, "nested"))
     loop(os.path.join(out, "loop"))
     two_dots(os.path.join(out, "twodots"))

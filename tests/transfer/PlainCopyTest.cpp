@@ -2,6 +2,8 @@
 // library, which writes them into a flash image of the test's own.
 #include "tests/transfer/TransferHarness.h"
 
+#include "pieceif/image/PfiFile.h"
+
 using transfertest::Box;
 using transfertest::Call;
 using transfertest::logText;
@@ -26,14 +28,15 @@ std::string clashQuestion(int shared, const std::string& first)
 
 class PlainCopyTest : public transfertest::TransferTest {
 protected:
-    // Five selected logs, 1.dat to 5.dat, titled "Log 1" to "Log 5".
-    std::vector<std::string> addFive(const std::string& third = "")
+    // Five selected logs, 1.dat to 5.dat (in `folder` below the logs when
+    // given), titled "Log 1" to "Log 5".
+    std::vector<std::string> addFive(const std::string& third = "", const std::string& folder = "")
     {
         std::vector<std::string> paths;
         for (int i = 1; i <= 5; ++i) {
             const std::string n = std::to_string(i);
             const std::string bytes = (i == 3 && !third.empty()) ? third : logText("Log " + n, "body " + n + "\n");
-            paths.push_back(addLog(n + ".dat", bytes));
+            paths.push_back(addLog((folder.empty() ? "" : folder + "\\") + n + ".dat", bytes));
             addSelectedRow(("Log " + n).c_str(), paths.back());
         }
         return paths;
@@ -153,53 +156,52 @@ TEST_F(PlainCopyTest, FullHandheldAtTheThirdOfFiveKeepsTheFirstTwo)
     EXPECT_EQ(loadImage().list().size(), 2u);
 }
 
-// The library's answer to the writes from the third log's on, set when the
-// third log's progress text appears.
-const char* g_forcedResult = nullptr;
-
-LRESULT CALLBACK forceAtThird(int code, WPARAM wParam, LPARAM lParam)
-{
-    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && cwp->message == WM_SETTEXT && cwp->lParam != 0 &&
-        std::string(reinterpret_cast<const char*>(cwp->lParam)) == progress("Log 3")) {
-        ::SetEnvironmentVariableA("PIECEIF_FORCE_WRITE", g_forcedResult);
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
+// A write that the handheld refuses at the third of five logs, for a reason
+// of the handheld's (its directory is full) or of the log's (it is gone
+// since the listing): the copy stops there with that write's message and
+// keeps the first two, and the title names the third log as the message
+// shows.
 TEST_F(PlainCopyTest, RefusedWriteAtTheThirdOfFiveStopsThere)
 {
-    const std::vector<std::string> paths = addFive();
     struct Case {
-        const char* result;
+        const char* why;
+        bool fullDirectory;
         const char* message;
+        int result;
     };
     const Case cases[] = {
-        {"1006", "ディレクトリが一杯でファイルを書き込めません。"},
-        {"1007", "ファイル名が不正です。"},
-        {"-5", "ファイルの書き込みに失敗しました。"},
+        {"directory full", true, "ディレクトリが一杯でファイルを書き込めません。", 1006},
+        {"log gone", false, "ファイルの書き込みに失敗しました。", 1000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.result);
-        blankImage(pfi::FLASH_2M);
+        SCOPED_TRACE(c.why);
+        MainDlgProbe::threadList(*m_dlg).ResetContent();
+        MainDlgProbe::allPaths(*m_dlg).RemoveAll();
+        const std::vector<std::string> paths = addFive("", c.fullDirectory ? "full" : "gone");
+        pfi::Image img = pfi::Image::blank(pfi::FLASH_2M);
+        const int others = c.fullDirectory ? pfi::DIR_ENTRIES - 2 : 0;
+        const std::uint8_t byte = 0;
+        for (int i = 0; i < others; ++i) {
+            ASSERT_EQ(img.writeFile(("o" + std::to_string(i)).c_str(), &byte, 1), pfi::OK);
+        }
+        ASSERT_TRUE(pfi::saveImage(imagePath().c_str(), img));
+        if (!c.fullDirectory) {
+            ASSERT_TRUE(::DeleteFileA(paths[2].c_str()));
+        }
         ::DeleteFileA(scratch("trace.txt").c_str());
         m_boxes.clear();
-        g_forcedResult = c.result;
-        HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, forceAtThird, nullptr, ::GetCurrentThreadId());
-        ASSERT_NE(hook, nullptr);
 
         click(IDC_COPY);
-        ::UnhookWindowsHookEx(hook);
-        ::SetEnvironmentVariableA("PIECEIF_FORCE_WRITE", nullptr);
 
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(m_boxes[0].text, c.message);
         EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(m_boxes[0].caption, progress(c.fullDirectory ? "Log 3" : paths[2]));
         EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 1.dat 0", "ismPFFSWrite 2.dat 0",
-                                      "ismPFFSWrite 3.dat " + std::string(c.result), "ismExit 0"}));
+                                      "ismPFFSWrite 3.dat " + std::to_string(c.result), "ismExit 0"}));
         expectOnDevice("1.dat", paths[0]);
         expectOnDevice("2.dat", paths[1]);
-        EXPECT_EQ(loadImage().list().size(), 2u);
+        EXPECT_EQ(loadImage().list().size(), static_cast<size_t>(others + 2));
     }
 }
 
@@ -224,13 +226,22 @@ TEST_F(PlainCopyTest, EscAnsweredNoCopiesTheCurrentLogAndGoesOn)
 TEST_F(PlainCopyTest, EscAnsweredYesStopsAndKeepsWhatWasCopied)
 {
     const std::vector<std::string> paths = addFive();
-    pressEscWhenTitle(progress("Log 2"));
-    answerInTurn({IDYES});
+    // Esc once the first log is under way, and again at the question, which
+    // is answered No; the second question, before the third log, Yes.
+    pressEscWhenTitle(progress("Log 1"));
+    m_answer = [this](const Box&) {
+        if (m_boxes.size() == 1) {
+            transfertest::pressEsc();
+            return IDNO;
+        }
+        return IDYES;
+    };
 
     click(IDC_COPY);
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, kEscQuestion);
+    EXPECT_EQ(m_boxes[1].caption, progress("Log 2"));
     EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 1.dat 0", "ismPFFSWrite 2.dat 0", "ismExit 0"}));
     EXPECT_EQ(loadImage().list().size(), 2u);
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
@@ -305,12 +316,16 @@ protected:
         addSelectedRow("other", other);
         addSelectedRow("second", second);
         answerInTurn({answer});
+        const std::string before = windowText(hwnd());
 
         click(IDC_COPY);
 
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(m_boxes[0].text, clashQuestion(1, "10400000.dat"));
         EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+        // Asked before anything is under way: the title is still the one
+        // from before the command.
+        EXPECT_EQ(m_boxes[0].caption, before);
         EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
     }
 

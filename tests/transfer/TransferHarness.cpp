@@ -63,6 +63,7 @@ void TransferTest::SetUp()
     writeSettings("[default]\r\nzfname=\r\n");
     m_titles.clear();
     m_titleCursors.clear();
+    m_onTitle = nullptr;
 
     openDialog();
     ::ShowWindow(hwnd(), SW_SHOW);
@@ -88,6 +89,7 @@ void TransferTest::TearDown()
         m_hook = nullptr;
     }
     s_current = nullptr;
+    m_onTitle = nullptr;
     // Key presses also went to the focused window: take them out before the
     // dialog goes, so that none reaches a later test's dialog.
     dialogtest::dropKeyMessages();
@@ -119,6 +121,9 @@ LRESULT CALLBACK TransferTest::titleHook(int code, WPARAM wParam, LPARAM lParam)
         if (!t->m_escTitle.empty() && title == t->m_escTitle) {
             t->m_escTitle.clear();
             pressEsc();
+        }
+        if (t->m_onTitle) {
+            t->m_onTitle(title);
         }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);

@@ -12,6 +12,7 @@
 
 #include "tests/support/DialogHarness.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ protected:
 
     // Presses Esc as soon as the dialog's title is set to `title`.
     void pressEscWhenTitle(const std::string& title) { m_escTitle = title; }
+    // Called with each title as the dialog is given it, when set.
+    std::function<void(const std::string&)> m_onTitle;
 
     std::vector<Call> calls() const;
     // The calls as short words ("ismInit 0", "ismPFFSWrite NAME 0"), for

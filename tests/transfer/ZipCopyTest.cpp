@@ -252,6 +252,42 @@ TEST_F(ZipCopyTest, EntriesKeepTheLogsNamesBytesAndOrder)
     }
 }
 
+// The archive of a fixed set of logs is byte for byte the one the command
+// made before its packing was made faster: its length and CRC-32 were
+// recorded from that program. Any change to the entries, their headers or
+// their deflate streams shows here.
+TEST_F(ZipCopyTest, ArchiveOfAFixedSetOfLogsKeepsItsBytes)
+{
+    std::string big = logText("Big");
+    unsigned state = 2002;
+    static const char* const words[] = {"name", "<>",   "sage", "\x82\xa0", "\x83\x58\x83\x8c",
+                                        " ",    "2002", "\n",   "<br>"};
+    while (big.size() < 150000) {
+        state = state * 1103515245u + 12345u;
+        big += words[(state >> 16) % 9];
+    }
+    const std::vector<std::pair<const char*, std::string>> logs = {
+        {"one\\Same.dat", logText("first of two")},
+        {"big.dat", big},
+        {"empty.dat", ""},
+        {"two\\Same.dat", logText("second of two", "more\n")},
+        {"1234567890.dat", logText("Thread one", "second<>line<>x<>y<>\n")},
+    };
+    for (const auto& l : logs) {
+        addSelectedRow(l.first, addLog(l.first, l.second));
+    }
+
+    click(IDC_ZIPCOPY);
+
+    EXPECT_TRUE(m_boxes.empty());
+    std::string archive;
+    ASSERT_TRUE(deviceFile("2chlog.zip", &archive));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(archive.data()), static_cast<uInt>(archive.size()));
+    EXPECT_EQ(archive.size(), 31142u);
+    EXPECT_EQ(crc, 0xecec2ac2ul);
+}
+
 // The raw deflate stream of `data` at `level`, as zip entries hold it.
 std::string rawDeflate(const std::string& data, int level)
 {
@@ -424,6 +460,7 @@ TEST_F(ZipCopyTest, FailedConnectionDeletesTheWorkingFileAndKeepsTheBox)
 
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, "P/ECEに接続できません。");
+    EXPECT_EQ(m_boxes[0].caption, kConnecting);
     EXPECT_EQ(callWords(), (Words{"ismInit 1000", "ismExit 0"}));
     EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
     EXPECT_EQ(zipNameText(), "My Log");
@@ -445,26 +482,38 @@ TEST_F(ZipCopyTest, FullHandheldDeletesTheWorkingFile)
 
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, "容量が一杯でファイルを書き込めません。");
+    EXPECT_EQ(m_boxes[0].caption, kSending);
     EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 1005", "ismExit 0"}));
     EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
     expectUntouchedHandheld();
 }
 
-// Failures while packing: each shows its message, nothing is connected, the
-// library sees only the closing call, and no working file stays behind.
+// Failures while packing: each shows its message, with the title naming the
+// log under way (or the title from before, when none is), nothing is
+// connected, the library sees only the closing call, and no working file
+// stays behind.
 class PackingFailureTest : public ZipCopyTest {
 protected:
-    void expectFailure(const char* message)
+    void SetUp() override
+    {
+        ZipCopyTest::SetUp();
+        m_before = windowText(hwnd());
+    }
+
+    void expectFailure(const char* message, const std::string& caption)
     {
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(m_boxes[0].text, message);
         EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(m_boxes[0].caption, caption);
         EXPECT_EQ(callWords(), Words{"ismExit 0"});
         EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
         EXPECT_EQ(zipNameText(), "2chlog");
         expectUntouchedHandheld();
         EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
     }
+
+    std::string m_before;
 };
 
 TEST_F(PackingFailureTest, LogRemovedAfterListing)
@@ -476,7 +525,7 @@ TEST_F(PackingFailureTest, LogRemovedAfterListing)
 
     click(IDC_ZIPCOPY);
 
-    expectFailure("ログファイルが開けません。");
+    expectFailure("ログファイルが開けません。", progress(gone));
     ASSERT_GE(m_titles.size(), 3u);
     EXPECT_EQ(m_titles[1], progress(gone));
 }
@@ -490,7 +539,7 @@ TEST_F(PackingFailureTest, TemporaryFolderThatIsMissing)
 
     click(IDC_ZIPCOPY);
 
-    expectFailure("作業用ファイルの作成に失敗しました。");
+    expectFailure("作業用ファイルの作成に失敗しました。", m_before);
     EXPECT_FALSE(transfertest::fileExists(missing));
 }
 
@@ -510,7 +559,7 @@ TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
 
     click(IDC_ZIPCOPY);
 
-    expectFailure("作業用ファイルの作成に失敗しました。");
+    expectFailure("作業用ファイルの作成に失敗しました。", m_before);
 }
 
 // Files named like devices (aux.dat, com1.dat, in any letter case) open the
@@ -526,7 +575,7 @@ TEST_F(PackingFailureTest, FileNamedLikeTheNullDeviceIsALogThatCannotBeOpened)
 
     click(IDC_ZIPCOPY);
 
-    expectFailure("ログファイルが開けません。");
+    expectFailure("ログファイルが開けません。", progress(device));
 }
 
 struct PackJob {
@@ -591,7 +640,7 @@ TEST_F(PackingFailureTest, ReadErrorIsNotTheEndOfTheLog)
 
     click(IDC_ZIPCOPY);
 
-    expectFailure("ログファイルの圧縮に失敗しました。");
+    expectFailure("ログファイルの圧縮に失敗しました。", progress(unreadable));
 }
 
 } // namespace

@@ -1,0 +1,138 @@
+// A copy command on the real dialog, timed as the user meets it.
+//
+//   copy_bench zip|plain FOLDER BLANK WORK [--reps R]
+//
+// Creates the main dialog from its template (with a settings file of its
+// own in the temporary folder), lists every *.dat file of FOLDER in name
+// order as a row, selects them all and shows the dialog. Then R times
+// (default 3): copies the image BLANK over WORK, which the device library
+// is given as the handheld, and clicks 圧縮コピー (zip) or コピー (plain),
+// timing from the click until the command has returned, which is after the
+// busy state has ended. WORK keeps what the last round wrote.
+//
+// Prints one line per round and, last, "rows N titles T boxes B ms BEST":
+// T is the number of captions the dialog was given in the fastest round, B
+// the message boxes of all rounds, which answers IDOK (a box means that the
+// copy failed). Exit status 1 when a box was shown.
+#include "app/App.h"
+#include "app/MainDlg.h"
+
+#include <afxtest.h>
+#include <mbctype.h>
+
+#include "tests/support/MainDlgProbe.h"
+#include "tests/support/Messages.h"
+
+#include "bench/Clock.h"
+#include "bench/LogFolder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::logsIn;
+using bench::nowMs;
+using dialogtest::pumpMessages;
+
+HWND g_dialog = nullptr;
+int g_titles = 0;
+
+LRESULT CALLBACK countTitles(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp->hwnd == g_dialog && cwp->message == WM_SETTEXT) {
+        ++g_titles;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    _setmbcp(_MB_CP_ANSI);
+    if (argc < 5 || (std::strcmp(argv[1], "zip") != 0 && std::strcmp(argv[1], "plain") != 0)) {
+        std::fprintf(stderr, "usage: copy_bench zip|plain FOLDER BLANK WORK [--reps R]\n");
+        return 2;
+    }
+    const int command = std::strcmp(argv[1], "zip") == 0 ? IDC_ZIPCOPY : IDC_COPY;
+    const char* blank = argv[3];
+    const char* work = argv[4];
+    int reps = 3;
+    for (int i = 5; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0) {
+            reps = std::max(1, std::atoi(argv[++i]));
+        }
+    }
+    const std::vector<std::string> logs = logsIn(argv[2]);
+    if (logs.empty()) {
+        std::fprintf(stderr, "copy_bench: no .dat files in %s\n", argv[2]);
+        return 1;
+    }
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::snprintf(g_iniPath, sizeof g_iniPath, "%scopy-bench-%lu.ini", temp,
+                  static_cast<unsigned long>(GetCurrentProcessId()));
+    DeleteFileA(g_iniPath);
+    SetEnvironmentVariableA("PIECEIF_IMAGE", work);
+
+    int boxes = 0;
+    AfxSetMessageBoxHook([&](const char* text, UINT) {
+        std::fprintf(stderr, "copy_bench: the program says: %s\n", text);
+        ++boxes;
+        return IDOK;
+    });
+
+    CMainDlg dlg;
+    if (!dlg.Create(IDD_MAIN)) {
+        std::fprintf(stderr, "copy_bench: the dialog could not be created\n");
+        return 1;
+    }
+    g_dialog = dlg.m_hWnd;
+    for (const std::string& path : logs) {
+        MainDlgProbe::addRow(dlg, "log", path.c_str());
+    }
+    const HWND list = ::GetDlgItem(dlg.m_hWnd, IDC_THREADLIST);
+    ::SendMessageA(list, LB_SETSEL, TRUE, -1);
+    MainDlgProbe::updateButtons(dlg);
+    ::ShowWindow(dlg.m_hWnd, SW_SHOW);
+    ::UpdateWindow(dlg.m_hWnd);
+    pumpMessages();
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, countTitles, nullptr, ::GetCurrentThreadId());
+
+    double best = 0;
+    int bestTitles = 0;
+    for (int r = 0; r < reps; ++r) {
+        if (!CopyFileA(blank, work, FALSE)) {
+            std::fprintf(stderr, "copy_bench: cannot copy %s to %s\n", blank, work);
+            return 1;
+        }
+        pumpMessages();
+        g_titles = 0;
+        const double start = nowMs();
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(dlg.GetDlgItem(command)->m_hWnd));
+        const double ms = nowMs() - start;
+        std::printf("round %d titles %d ms %.1f\n", r + 1, g_titles, ms);
+        if (r == 0 || ms < best) {
+            best = ms;
+            bestTitles = g_titles;
+        }
+        pumpMessages();
+    }
+
+    ::UnhookWindowsHookEx(hook);
+    ::DestroyWindow(dlg.m_hWnd);
+    pumpMessages();
+    AfxSetMessageBoxHook(nullptr);
+    DeleteFileA(g_iniPath);
+
+    std::printf("rows %d titles %d boxes %d ms %.1f\n", static_cast<int>(logs.size()), bestTitles, boxes, best);
+    return boxes == 0 ? 0 : 1;
+}

@@ -1,0 +1,314 @@
+// The compressed copy's steps, each timed on its own over the same logs.
+//
+//   copy_steps FOLDER BLANK WORK [--reps R]
+//
+// Takes every *.dat file of FOLDER in name order, as copy_bench does, and
+// times, each over all the logs and R times (default 5, the fastest
+// counts), under the same Wine and with the real dialog shown:
+//
+//   esc       the Esc poll before a log (escapePressed)
+//   title     the title read for the progress text (logReadTitle)
+//   caption   one caption set on the shown dialog per log (SetWindowText)
+//   open      opening and closing each log as the packing does (fopen,
+//             GetFileType, fclose)
+//   read      the same with every byte read through the 16384-byte buffer
+//   deflate   zlib alone: a raw deflate stream per log at level 9 from the
+//             bytes in memory, in 16384-byte pieces
+//   zip       minizip with the bytes in memory: zipOpen, one entry per log
+//             (zipOpenNewFileInZip, zipWriteInFileInZip per piece,
+//             zipCloseFileInZip), zipClose
+//   pack      zipOpen, packLog per log, zipClose: the command's packing
+//   loop      the command's loop over the logs: the Esc poll, the title on
+//             its clock (each title read when it is set), packLog, around
+//             it zipOpen and zipClose
+//   device    copying BLANK over WORK, then ismInit, ismPFFSWrite of the
+//             packed archive into WORK, ismExit
+//
+// Prints "step ms" lines, the differences the steps stand for (zip - deflate:
+// the zip library's own work; read - open: the reads; loop - pack: the Esc
+// poll and the title on its clock), and the sum of the
+// steps the command takes (loop, device); the command adds its frame (the
+// busy state, the selection, the working file, the name box) to them.
+#include "app/App.h"
+#include "app/MainDlg.h"
+
+#include "input/EscapeKey.h"
+#include "input/ProgressTitle.h"
+#include "logreader/LogFile.h"
+#include "logreader/LogMessage.h"
+#include "transfer/LogPacking.h"
+#include <pieceif.h>
+
+#include <afxtest.h>
+#include <mbctype.h>
+
+#include "tests/support/Messages.h"
+
+#include "bench/Clock.h"
+#include "bench/LogFolder.h"
+
+#include <io.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::lastComponent;
+using bench::logsIn;
+using bench::nowMs;
+
+const size_t kPiece = 16384;
+
+bool readWhole(const std::string& path, std::string* bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    char buf[kPiece];
+    size_t n;
+    bytes->clear();
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        bytes->append(buf, n);
+    }
+    std::fclose(f);
+    return true;
+}
+
+// The fastest of `reps` runs of `step`, in milliseconds; false from the
+// step ends the program.
+double fastest(const char* name, int reps, const std::function<bool()>& step)
+{
+    double best = 0;
+    for (int r = 0; r < reps; ++r) {
+        const double start = nowMs();
+        if (!step()) {
+            std::fprintf(stderr, "copy_steps: step %s failed\n", name);
+            std::exit(1);
+        }
+        const double ms = nowMs() - start;
+        best = (r == 0 || ms < best) ? ms : best;
+    }
+    std::printf("%-8s %10.1f\n", name, best);
+    std::fflush(stdout);
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    _setmbcp(_MB_CP_ANSI);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: copy_steps FOLDER BLANK WORK [--reps R]\n");
+        return 2;
+    }
+    const char* blank = argv[2];
+    const char* work = argv[3];
+    int reps = 5;
+    for (int i = 4; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0) {
+            reps = std::max(1, std::atoi(argv[++i]));
+        }
+    }
+    const std::vector<std::string> logs = logsIn(argv[1]);
+    std::vector<std::string> bytes(logs.size());
+    for (size_t i = 0; i < logs.size(); ++i) {
+        if (!readWhole(logs[i], &bytes[i])) {
+            std::fprintf(stderr, "copy_steps: cannot read %s\n", logs[i].c_str());
+            return 1;
+        }
+    }
+    if (logs.empty()) {
+        std::fprintf(stderr, "copy_steps: no .dat files in %s\n", argv[1]);
+        return 1;
+    }
+    AfxSetMessageBoxHook([](const char* text, UINT) {
+        std::fprintf(stderr, "copy_steps: the program says: %s\n", text);
+        std::exit(1);
+        return IDOK;
+    });
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::snprintf(g_iniPath, sizeof g_iniPath, "%scopy-steps-%lu.ini", temp,
+                  static_cast<unsigned long>(GetCurrentProcessId()));
+    const std::string archivePath = std::string(temp) + "copy-steps.zip";
+    CMainDlg dlg;
+    if (!dlg.Create(IDD_MAIN)) {
+        std::fprintf(stderr, "copy_steps: the dialog could not be created\n");
+        return 1;
+    }
+    ::ShowWindow(dlg.m_hWnd, SW_SHOW);
+    ::UpdateWindow(dlg.m_hWnd);
+    dialogtest::pumpMessages();
+    std::printf("logs %u\n", static_cast<unsigned>(logs.size()));
+
+    fastest("esc", reps, [&] {
+        for (size_t i = 0; i < logs.size(); ++i) {
+            escapePressed();
+        }
+        return true;
+    });
+    fastest("title", reps, [&] {
+        for (const std::string& path : logs) {
+            logReadTitle(&g_message, &g_logFile, path.c_str());
+        }
+        logClose(&g_logFile);
+        return true;
+    });
+    std::vector<std::string> captions;
+    for (const std::string& path : logs) {
+        logReadTitle(&g_message, &g_logFile, path.c_str());
+        captions.push_back(std::string("[Esc]で中断：『") + g_message.title + "』を圧縮中...");
+    }
+    logClose(&g_logFile);
+    fastest("caption", reps, [&] {
+        for (const std::string& text : captions) {
+            ::SetWindowTextA(dlg.m_hWnd, text.c_str());
+        }
+        return true;
+    });
+    const double open = fastest("open", reps, [&] {
+        for (const std::string& path : logs) {
+            FILE* f = std::fopen(path.c_str(), "rb");
+            if (f == nullptr ||
+                ::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+                return false;
+            }
+            std::fclose(f);
+        }
+        return true;
+    });
+    const double read = fastest("read", reps, [&] {
+        static char buf[kPiece];
+        for (const std::string& path : logs) {
+            FILE* f = std::fopen(path.c_str(), "rb");
+            if (f == nullptr ||
+                ::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+                return false;
+            }
+            while (std::fread(buf, 1, sizeof buf, f) > 0) {
+            }
+            std::fclose(f);
+        }
+        return true;
+    });
+    const double deflateMs = fastest("deflate", reps, [&] {
+        static unsigned char out[kPiece * 4];
+        for (const std::string& b : bytes) {
+            z_stream z = {};
+            if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+                return false;
+            }
+            size_t at = 0;
+            int rc = Z_OK;
+            do {
+                const size_t n = std::min(kPiece, b.size() - at);
+                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + at));
+                z.avail_in = static_cast<uInt>(n);
+                at += n;
+                const int flush = at == b.size() ? Z_FINISH : Z_NO_FLUSH;
+                do {
+                    z.next_out = out;
+                    z.avail_out = sizeof out;
+                    rc = deflate(&z, flush);
+                } while (z.avail_out == 0);
+            } while (at < b.size());
+            deflateEnd(&z);
+            if (rc != Z_STREAM_END) {
+                return false;
+            }
+        }
+        return true;
+    });
+    const double zipMs = fastest("zip", reps, [&] {
+        zipFile zf = zipOpen(archivePath.c_str(), 0);
+        if (zf == nullptr) {
+            return false;
+        }
+        for (size_t i = 0; i < logs.size(); ++i) {
+            if (zipOpenNewFileInZip(zf, lastComponent(logs[i]).c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, 9) != ZIP_OK) {
+                return false;
+            }
+            for (size_t at = 0; at < bytes[i].size(); at += kPiece) {
+                const size_t n = std::min(kPiece, bytes[i].size() - at);
+                if (zipWriteInFileInZip(zf, bytes[i].data() + at, static_cast<unsigned>(n)) != ZIP_OK) {
+                    return false;
+                }
+            }
+            if (zipCloseFileInZip(zf) != ZIP_OK) {
+                return false;
+            }
+        }
+        return zipClose(zf, nullptr) == ZIP_OK;
+    });
+    const double pack = fastest("pack", reps, [&] {
+        zipFile zf = zipOpen(archivePath.c_str(), 0);
+        if (zf == nullptr) {
+            return false;
+        }
+        for (const std::string& path : logs) {
+            if (packLog(zf, lastComponent(path).c_str(), path.c_str()) != 0) {
+                zipClose(zf, nullptr);
+                return false;
+            }
+        }
+        return zipClose(zf, nullptr) == ZIP_OK;
+    });
+    const double loop = fastest("loop", reps, [&] {
+        ProgressTitle progress;
+        progress.begin(dlg.m_hWnd);
+        zipFile zf = zipOpen(archivePath.c_str(), 0);
+        if (zf == nullptr) {
+            return false;
+        }
+        for (const std::string& path : logs) {
+            if (stopOnEscape("?", [&] { progress.flush(); })) {
+                return false;
+            }
+            progress.show([&path](CString* text) {
+                const char* display = path.c_str();
+                if (logReadTitle(&g_message, &g_logFile, display) == 0) {
+                    display = g_message.title;
+                }
+                text->Format("[Esc]で中断：『%s』を圧縮中...", display);
+            });
+            if (packLog(zf, lastComponent(path).c_str(), path.c_str(), &progress) != 0) {
+                zipClose(zf, nullptr);
+                return false;
+            }
+        }
+        progress.end();
+        return zipClose(zf, nullptr) == ZIP_OK;
+    });
+    SetEnvironmentVariableA("PIECEIF_IMAGE", work);
+    const double device = fastest("device", reps, [&] {
+        if (!CopyFileA(blank, work, FALSE) || ismInit() != 0) {
+            return false;
+        }
+        const int rc = ismPFFSWrite("2chlog.zip", archivePath.c_str());
+        ismExit();
+        return rc == 0;
+    });
+
+    std::printf("zip-deflate %6.1f\n", zipMs - deflateMs);
+    std::printf("read-open %8.1f\n", read - open);
+    std::printf("loop-pack %8.1f\n", loop - pack);
+    std::printf("sum      %10.1f\n", loop + device);
+
+    ::DestroyWindow(dlg.m_hWnd);
+    dialogtest::pumpMessages();
+    DeleteFileA(archivePath.c_str());
+    DeleteFileA(g_iniPath);
+    return 0;
+}
