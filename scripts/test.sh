@@ -14,6 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 build=$(mirero_build_dir "$root")
+# The fuzz tests run each target this long (scripts/fuzz.sh reads it).
+FUZZ_SECONDS=$(mirero_whole_number FUZZ_SECONDS 10)
+export FUZZ_SECONDS
 
 bash "$root/scripts/install-deps.sh"
 
@@ -36,5 +39,4 @@ stop_all() {
 trap stop_all EXIT
 export WINEPREFIX="$build/win/wineprefix"
 
-export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error "$@"

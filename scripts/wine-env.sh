@@ -6,6 +6,9 @@
 #                        the top build folder, absolute: $MIRERO_BUILD, else
 #                        ARG, else ROOT/build (MIRERO_BUILD_DIR is still
 #                        taken in place of MIRERO_BUILD)
+#   mirero_whole_number NAME DEFAULT [MIN [MAX]]
+#                        a setting that counts something (seconds, rounds),
+#                        checked: see below
 #   mirero_prefix_current
 #                        true when the prefix exists with the current set-up
 #   mirero_wine_prefix   creates the prefix on first use (code page 932, no
@@ -42,6 +45,22 @@ MIRERO_FONT_PROPORTIONAL="VL PGothic"
 mirero_build_dir() {
   local dir=${MIRERO_BUILD:-${MIRERO_BUILD_DIR:-${2:-$1/build}}}
   realpath -m "$dir"
+}
+
+# mirero_whole_number NAME DEFAULT [MIN [MAX]]
+#   prints the whole number in the variable NAME, DEFAULT when it is unset
+#   or empty; a value that is not a whole number from MIN (default 1) to MAX
+#   (default 86400) is refused with a message naming the variable, and the
+#   call fails.
+mirero_whole_number() {
+  local name=$1 min=${3:-1} max=${4:-86400} who=${0##*/}
+  local value=${!name:-$2}
+  if [[ $value =~ ^[0-9]{1,9}$ ]] && ((10#$value >= min && 10#$value <= max)); then
+    echo $((10#$value))
+    return 0
+  fi
+  echo "${who%.sh}: $name must be a whole number from $min to $max, not '$value'" >&2
+  return 1
 }
 
 mirero_absolute_prefix() {
