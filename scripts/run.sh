@@ -19,11 +19,11 @@
 # With a display ($DISPLAY set) the window opens there and the script ends
 # when the program does; a display that does not answer is an error. Without
 # one, the script starts a virtual display, waits (at most MIRERO_WAIT
-# seconds, a whole number, default 45) until the program has listed its threads or shows a
-# message box, saves a picture of what it shows (build/mirero-screenshot.png,
-# or $MIRERO_SCREENSHOT), answers the box, closes the program and stops the
-# display again. The last line says how it went; the exit code is 0 only
-# when the threads were listed.
+# seconds, a whole number, default 45) until the program has listed its
+# threads or shows a message box, saves a picture of what it shows
+# (build/mirero-screenshot.png, or $MIRERO_SCREENSHOT), answers the box,
+# closes the program and stops the display again. The last line says how
+# it went; the exit code is 0 only when the threads were listed.
 #
 # What the program wrote to the handheld stays in the image; see README.md
 # for listing and extracting it with pfitool.
