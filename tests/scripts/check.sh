@@ -21,6 +21,12 @@ expect_in() {
   case $2 in *"$3"*) ;; *) fail "$1: expected a text holding '$3', got '$2'" ;; esac
 }
 
+# check_scratch DIR: DIR made anew, with an empty DIR/bin for stand-ins.
+check_scratch() {
+  rm -rf "$1"
+  mkdir -p "$1/bin"
+}
+
 # check_done: the test's exit status.
 check_done() {
   exit "$check_failed"

@@ -7,13 +7,11 @@
 #   display.sh SOURCE SCRATCH
 set -uo pipefail
 src=$1 scratch=$2
-here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=check.sh
-source "$here/check.sh"
+source "$(dirname "$0")/check.sh"
 # shellcheck source=../../scripts/wine-env.sh
 source "$src/scripts/wine-env.sh"
-rm -rf "$scratch"
-mkdir -p "$scratch/bin"
+check_scratch "$scratch"
 
 holder=""
 # shellcheck disable=SC2317 # run on exit

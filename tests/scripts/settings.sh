@@ -6,11 +6,9 @@
 #   settings.sh SOURCE SCRATCH
 set -uo pipefail
 src=$1 scratch=$2
-here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=check.sh
-source "$here/check.sh"
-rm -rf "$scratch"
-mkdir -p "$scratch/bin"
+source "$(dirname "$0")/check.sh"
+check_scratch "$scratch"
 
 # Stand-ins that only say they were called: nothing may get that far.
 for tool in cmake ctest wine Xvfb; do

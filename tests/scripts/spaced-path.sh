@@ -12,9 +12,8 @@
 # removed when everything passed, and kept for a look otherwise.
 set -uo pipefail
 src=$1 deps=$2
-here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=check.sh
-source "$here/check.sh"
+source "$(dirname "$0")/check.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirero-clone.XXXXXX") || exit 1
 clone="$scratch/sp ace/日本 語/ミレロ clone"

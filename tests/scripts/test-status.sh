@@ -5,11 +5,9 @@
 #   test-status.sh SOURCE SCRATCH
 set -uo pipefail
 src=$1 scratch=$2
-here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=check.sh
-source "$here/check.sh"
-rm -rf "$scratch"
-mkdir -p "$scratch/bin"
+source "$(dirname "$0")/check.sh"
+check_scratch "$scratch"
 printf '#!/bin/sh\nexit 0\n' >"$scratch/bin/cmake"
 # shellcheck disable=SC2016 # expanded by the stand-in
 printf '#!/bin/sh\necho "ctest $*" >>"%s/calls"\nexit "$CTEST_STATUS"\n' "$scratch" >"$scratch/bin/ctest"
