@@ -55,7 +55,7 @@ step() {
   fi
 }
 
-native_targets=(test_common test_logreader)
+native_targets=(test_common test_logreader test_pfitool)
 windows_targets=(test_e2e pfitool_beside_test_pieceif)
 step cmake -S . -B "$build" -G Ninja
 step cmake --build "$build" --target "${native_targets[@]}" windows-configure
@@ -76,6 +76,13 @@ for exe in "$build/tests/common/test_common" "$build/win/tests/e2e/test_e2e.exe"
 done
 grep -qaF "tests/common/PathPartsTest.cpp" "$build/tests/common/test_common" ||
   fail "test_common does not name tests/common/PathPartsTest.cpp"
+# The native tool test hands pfitool's path to the shell: in the file
+# system's bytes (UTF-8), not in the literals' code page.
+tool="$build/tools/pfitool/pfitool"
+grep -qaF "$tool" "$build/tests/pfitool/test_pfitool" || fail "test_pfitool does not hold the path $tool"
+if grep -qaF "$(iconv -f UTF-8 -t CP932 <<<"$tool" | tr -d '\n')" "$build/tests/pfitool/test_pfitool"; then
+  fail "test_pfitool holds the path of pfitool in code page 932"
+fi
 
 # Native tests, and end-to-end scenarios: the real program and library
 # copied to scratch folders below the path, in a Wine prefix below it too.
