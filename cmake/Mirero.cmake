@@ -31,6 +31,11 @@ function(mirero_defaults target)
       $<$<COMPILE_LANGUAGE:CXX,C>:-fexec-charset=CP932>)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # __FILE__ (and so every failure line of a test) names a source by its
+  # path in the tree, tests/pieceif/PieceIfTest.cpp: the tree's own path
+  # would reach the output converted to the literals' code page.
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX,C>:-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=>)
   if(MIRERO_NATIVE AND MIRERO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
       -fno-sanitize-recover=all -fno-omit-frame-pointer)

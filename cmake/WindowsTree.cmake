@@ -13,6 +13,8 @@ ExternalProject_Add(windows
     -DMIRERO_DEPS_DIR=${CMAKE_BINARY_DIR}/deps
     -G ${CMAKE_GENERATOR}
   BUILD_ALWAYS ON
+  # windows-configure: the Windows tree configured, nothing built yet.
+  STEP_TARGETS configure
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD ON)
 

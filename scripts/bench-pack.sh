@@ -11,6 +11,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
 [ -d "$build" ] || cmake -S "$root" -B "$build" -G Ninja >/dev/null

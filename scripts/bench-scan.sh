@@ -19,11 +19,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
-logs=${LOGS:-20000}
-reps=${REPS:-5}
-shown_reps=${SHOWN_REPS:-2}
+logs=$(mirero_whole_number LOGS 20000 1 1000000)
+reps=$(mirero_whole_number REPS 5)
+shown_reps=$(mirero_whole_number SHOWN_REPS 2)
 small=999
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -68,23 +69,23 @@ timed() {
 
 "$run" "$baseline" "$wintree" >/dev/null # warms the file cache
 "$run" "$baseline" "$winsmall" >/dev/null
-bare=() hidden=() small_bare=() small_shown=() shown=()
+bare_runs=() hidden_runs=() small_bare_runs=() small_shown_runs=() shown_runs=()
 for _ in $(seq "$reps"); do
-  bare+=("$(timed "bare walk:" "$baseline" "$wintree")")
-  hidden+=("$(timed "hidden:" "$bench" "$wintree" --reps 1)")
-  small_bare+=("$(timed "bare walk $small:" "$baseline" "$winsmall")")
-  small_shown+=("$(timed "shown $small:" "$bench" "$winsmall" --reps 3 --visible)")
+  bare_runs+=("$(timed "bare walk:" "$baseline" "$wintree")")
+  hidden_runs+=("$(timed "hidden:" "$bench" "$wintree" --reps 1)")
+  small_bare_runs+=("$(timed "bare walk $small:" "$baseline" "$winsmall")")
+  small_shown_runs+=("$(timed "shown $small:" "$bench" "$winsmall" --reps 3 --visible)")
 done
 for _ in $(seq "$shown_reps"); do
-  shown+=("$(timed "shown:" "$bench" "$wintree" --reps 1 --visible)")
+  shown_runs+=("$(timed "shown:" "$bench" "$wintree" --reps 1 --visible)")
 done
 
 best() { printf '%s\n' "$@" | min; }
-bare=$(best "${bare[@]}")
-hidden=$(best "${hidden[@]}")
-shown=$(best "${shown[@]}")
-small_bare=$(best "${small_bare[@]}")
-small_shown=$(best "${small_shown[@]}")
+bare=$(best "${bare_runs[@]}")
+hidden=$(best "${hidden_runs[@]}")
+shown=$(best "${shown_runs[@]}")
+small_bare=$(best "${small_bare_runs[@]}")
+small_shown=$(best "${small_shown_runs[@]}")
 
 echo
 echo "$logs logs (fastest of $reps runs; shown: of $shown_reps):"

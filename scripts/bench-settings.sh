@@ -12,11 +12,13 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 here=$root/bench/settings
+# shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
-logs=${LOGS:-20000}
-reps=${REPS:-3}
-perkey=${PER_KEY:-2000}
+logs=$(mirero_whole_number LOGS 20000 1 1000000)
+reps=$(mirero_whole_number REPS 3)
+perkey=$(mirero_whole_number PER_KEY 2000 0 1000000)
+limit=$(mirero_whole_number LIMIT 900)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
@@ -46,7 +48,6 @@ scratch="$build/bench-settings-scratch"
 winscratch="Z:${scratch//\//\\}"
 winprogram="Z:${program//\//\\}"
 # Each program gets a bounded time: a run that stalls says so and fails.
-limit=${LIMIT:-900}
 if ! out=$(timeout "$limit" "$run" "$close" "$winprogram" "$wintree" "$winscratch" --reps "$reps" | tr -d '\r'); then
   echo "bench-settings: close_bench failed or did not end within $limit s" >&2
   exit 1
@@ -56,7 +57,8 @@ if ! more=$(timeout "$limit" "$run" "$bench" "$wintree" --reps "$reps" --per-key
   exit 1
 fi
 out+=$'\n'$more
-echo "$out" | sed 's/^/  /'
+mapfile -t lines <<<"$out"
+printf '  %s\n' "${lines[@]}"
 field() { sed -n "s/^$1 .* ms \([0-9.]*\)$/\1/p" <<<"$out"; }
 none=$(field process-close-none)
 all=$(field process-close-all)

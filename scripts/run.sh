@@ -19,11 +19,11 @@
 # With a display ($DISPLAY set) the window opens there and the script ends
 # when the program does; a display that does not answer is an error. Without
 # one, the script starts a virtual display, waits (at most MIRERO_WAIT
-# seconds, default 45) until the program has listed its threads or shows a
-# message box, saves a picture of what it shows (build/mirero-screenshot.png,
-# or $MIRERO_SCREENSHOT), answers the box, closes the program and stops the
-# display again. The last line says how it went; the exit code is 0 only
-# when the threads were listed.
+# seconds, a whole number, default 45) until the program has listed its
+# threads or shows a message box, saves a picture of what it shows
+# (build/mirero-screenshot.png, or $MIRERO_SCREENSHOT), answers the box,
+# closes the program and stops the display again. The last line says how
+# it went; the exit code is 0 only when the threads were listed.
 #
 # What the program wrote to the handheld stays in the image; see README.md
 # for listing and extracting it with pfitool.
@@ -33,6 +33,7 @@ src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=wine-env.sh
 source "$src/scripts/wine-env.sh"
 build=$(mirero_build_dir "$src")
+wait_s=$(mirero_whole_number MIRERO_WAIT 45)
 
 # A display that nobody answers on is an error now, not after the build.
 if [ -n "${DISPLAY:-}" ]; then
@@ -90,7 +91,6 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 shot=$(realpath -m "${MIRERO_SCREENSHOT:-$build/mirero-screenshot.png}")
-wait_s=${MIRERO_WAIT:-45}
 echo "run: no display (DISPLAY is not set): starting a virtual one (Xvfb);"
 echo "run: the program runs there until it has listed its threads or shows a message, then a screenshot is saved"
 mirero_display

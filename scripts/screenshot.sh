@@ -18,7 +18,18 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
+settle=${SETTLE:-1.5}
+if [[ ! $settle =~ ^[0-9]{1,4}(\.[0-9]+)?$ ]]; then
+  echo "screenshot: SETTLE must be a number of seconds (like 1.5), not '$settle'" >&2
+  exit 1
+fi
+crop=${CROP:-1}
+if [ "$crop" != 0 ] && [ "$crop" != 1 ]; then
+  echo "screenshot: CROP must be 0 or 1, not '$crop'" >&2
+  exit 1
+fi
 if [ $# -ge 1 ] && [ -d "$1" ]; then
   build=$(mirero_build_dir "$root" "$1")
   shift
@@ -64,10 +75,10 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 [ -n "$geometry" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
-sleep "${SETTLE:-1.5}"
+sleep "$settle"
 
 import -window root "$out"
-if [ "${CROP:-1}" != 0 ]; then
+if [ "$crop" = 1 ]; then
   convert "$out" -crop "$geometry" +repage "$out"
 fi
 echo "screenshot: $out"

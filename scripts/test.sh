@@ -11,8 +11,12 @@
 # short run of each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 build=$(mirero_build_dir "$root")
+# The fuzz tests run each target this long (scripts/fuzz.sh reads it).
+FUZZ_SECONDS=$(mirero_whole_number FUZZ_SECONDS 10)
+export FUZZ_SECONDS
 
 bash "$root/scripts/install-deps.sh"
 
@@ -23,14 +27,16 @@ cmake --build "$build"
 # of their own, never the user's desktop.
 unset DISPLAY
 # Every prefix of the Windows tree (the tests' and the end-to-end tests')
-# has its own display and wine server; none outlives the run.
+# has its own display and wine server; none outlives the run, and the
+# script's exit status stays the one it was leaving with (ctest's).
 stop_all() {
-  for WINEPREFIX in "$build"/win/*prefix; do
-    [ -d "$WINEPREFIX" ] && mirero_wine_stop
+  local status=$? prefix
+  for prefix in "$build"/win/*prefix; do
+    if [ -d "$prefix" ]; then WINEPREFIX=$prefix mirero_wine_stop || true; fi
   done
+  exit "$status"
 }
 trap stop_all EXIT
 export WINEPREFIX="$build/win/wineprefix"
 
-export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error "$@"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows programs: prepares the Wine prefix
 # named by WINEPREFIX and a display.
 #
@@ -5,6 +6,9 @@
 #                        the top build folder, absolute: $MIRERO_BUILD, else
 #                        ARG, else ROOT/build (MIRERO_BUILD_DIR is still
 #                        taken in place of MIRERO_BUILD)
+#   mirero_whole_number NAME DEFAULT [MIN [MAX]]
+#                        a setting that counts something (seconds, rounds),
+#                        checked: see below
 #   mirero_prefix_current
 #                        true when the prefix exists with the current set-up
 #   mirero_wine_prefix   creates the prefix on first use (code page 932, no
@@ -13,7 +17,10 @@
 #                        brings an older prefix's set-up up to date
 #   mirero_display       uses $DISPLAY when set (and fails with a message
 #                        when nothing answers there), else starts (once) a
-#                        private Xvfb whose number is kept beside the prefix
+#                        private Xvfb for the prefix, shared by all its
+#                        users and stopped after the last of them; the
+#                        server picks its own free number, which is kept
+#                        beside the prefix
 #
 # A relative WINEPREFIX is taken from the current folder. LC_ALL is passed
 # through `env` rather than assigned, since the Linux side need not have the
@@ -38,6 +45,22 @@ MIRERO_FONT_PROPORTIONAL="VL PGothic"
 mirero_build_dir() {
   local dir=${MIRERO_BUILD:-${MIRERO_BUILD_DIR:-${2:-$1/build}}}
   realpath -m "$dir"
+}
+
+# mirero_whole_number NAME DEFAULT [MIN [MAX]]
+#   prints the whole number in the variable NAME, DEFAULT when it is unset
+#   or empty; a value that is not a whole number from MIN (default 1) to MAX
+#   (default 86400) is refused with a message naming the variable, and the
+#   call fails.
+mirero_whole_number() {
+  local name=$1 min=${3:-1} max=${4:-86400} who=${0##*/}
+  local value=${!name:-$2}
+  if [[ $value =~ ^[0-9]{1,9}$ ]] && ((10#$value >= min && 10#$value <= max)); then
+    echo $((10#$value))
+    return 0
+  fi
+  echo "${who%.sh}: $name must be a whole number from $min to $max, not '$value'" >&2
+  return 1
 }
 
 mirero_absolute_prefix() {
@@ -98,6 +121,20 @@ mirero_wine_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# How long a virtual display may take to start, in seconds: Xvfb answers
+# within a second on a quiet machine, within a few under load.
+MIRERO_DISPLAY_START_LIMIT=30
+
+# True when the private display recorded in STATE is still there: the Xvfb
+# started for it runs and answers on its number (the socket files may have
+# been cleaned away; clients reach the server without them).
+mirero_display_alive() {
+  local state=$1 n pid
+  n=$(cat "$state" 2>/dev/null) && pid=$(cat "$state.pid" 2>/dev/null) || return 1
+  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ] &&
+    xdpyinfo -display ":$n" >/dev/null 2>&1
+}
+
 mirero_display() {
   if [ -n "${DISPLAY:-}" ]; then
     if ! xdpyinfo >/dev/null 2>&1; then
@@ -115,35 +152,41 @@ mirero_display() {
   # wine server included) has ended, and stops the display.
   exec {MIRERO_DISPLAY_USERS}>>"$state.users"
   flock -s "$MIRERO_DISPLAY_USERS"
-  (
+  if ! (
     flock 9
-    if [ -f "$state" ]; then
-      local n; n=$(cat "$state")
-      if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$(cat "$state.pid" 2>/dev/null)" 2>/dev/null; then
-        exit 0
-      fi
+    mirero_display_alive "$state" && exit 0
+    rm -f "$state" "$state.pid"
+    # The server chooses its number itself: the first one it can listen on,
+    # whatever files other servers left or removed. It writes the number to
+    # the pipe once it accepts connections, and the pipe closes without one
+    # when it fails to start.
+    local xvfb n="" ready
+    exec {ready}< <(exec setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+      3>&1 </dev/null >/dev/null 2>"$state.log" 9>&- {MIRERO_DISPLAY_USERS}>&-)
+    xvfb=$!
+    local status=0
+    read -r -t "$MIRERO_DISPLAY_START_LIMIT" n <&"$ready" || status=$?
+    exec {ready}<&-
+    if [ "$status" -gt 128 ]; then
+      kill "$xvfb" 2>/dev/null
+      echo "could not start a virtual display: Xvfb did not answer within" \
+        "$MIRERO_DISPLAY_START_LIMIT s" >&2
+      exit 1
     fi
-    local n=90
-    exec 8>/tmp/.mirero-xvfb.lock
-    flock 8
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 \
-      8>&- 9>&- {MIRERO_DISPLAY_USERS}>&- &
-    local xvfb=$!
+    if [ -z "$n" ]; then
+      echo "could not start a virtual display: Xvfb ended without starting, saying:" >&2
+      sed 's/^/  /' "$state.log" >&2
+      exit 1
+    fi
     echo "$xvfb" > "$state.pid"
-    for _ in $(seq 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      sleep 0.1
-    done
     echo "$n" > "$state"
-    flock -u 8
+    # shellcheck disable=SC2016 # the watcher's own arguments
     setsid bash -c 'exec 9>>"$1"; flock -x 9
       if [ "$(cat "$2.pid" 2>/dev/null)" = "$3" ]; then kill "$3"; rm -f "$2" "$2.pid"; fi' \
       mirero-display-watch "$state.users" "$state" "$xvfb" </dev/null >/dev/null 2>&1 \
-      8>&- 9>&- {MIRERO_DISPLAY_USERS}>&- &
-  ) 9>"$WINEPREFIX.display.lock"
-  if [ ! -f "$state" ] || [ ! -e "/tmp/.X11-unix/X$(cat "$state")" ]; then
-    echo "could not start a virtual display (Xvfb)" >&2
+      9>&- {MIRERO_DISPLAY_USERS}>&- &
+  ) 9>"$WINEPREFIX.display.lock"; then
+    exec {MIRERO_DISPLAY_USERS}>&-
     return 1
   fi
   DISPLAY=":$(cat "$state")"
@@ -166,8 +209,13 @@ mirero_wine_stop() {
   mirero_absolute_prefix
   local state="$WINEPREFIX.display"
   if [ -f "$state.pid" ]; then
-    kill "$(cat "$state.pid")" 2>/dev/null || true
+    local pid
+    pid=$(cat "$state.pid")
+    # A number left from before a restart may name another program by now.
+    if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]; then kill "$pid" 2>/dev/null || true; fi
     rm -f "$state" "$state.pid"
   fi
-  [ -d "$WINEPREFIX" ] && env LC_ALL=$MIRERO_LOCALE wineserver -k 2>/dev/null || true
+  if [ -d "$WINEPREFIX" ]; then
+    env LC_ALL=$MIRERO_LOCALE wineserver -k 2>/dev/null || true
+  fi
 }
