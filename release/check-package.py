@@ -31,7 +31,7 @@ XP = (5, 1)
 # The system libraries of Windows XP SP3 that a program may import from.
 XP_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll",
                 "comctl32.dll", "comdlg32.dll", "ole32.dll", "oleaut32.dll", "shlwapi.dll",
-                "version.dll", "winmm.dll", "ws2_32.dll", "msvcrt.dll"}
+                "version.dll", "winmm.dll", "ws2_32.dll", "msvcrt.dll", "ntdll.dll"}
 # Functions of those libraries that came after XP SP3 (Vista and later), as
 # a threading library or a newer runtime would import them.
 AFTER_XP = {
