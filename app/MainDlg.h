@@ -16,6 +16,18 @@
 #include <afxwin.h>
 
 #include "app/res/resource.h"
+#include "input/OperationView.h"
+
+// The dialog's title and its message boxes, as the long operations use them.
+class DialogView : public OperationView {
+public:
+    explicit DialogView(CWnd& dialog) : m_dialog(dialog) {}
+    void setTitle(const char* text) override { m_dialog.SetWindowText(text); }
+    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
+
+private:
+    CWnd& m_dialog;
+};
 
 class CMainDlg : public CDialog {
 public:
@@ -32,6 +44,7 @@ protected:
     HICON m_hIcon;
     CStringList m_allPaths;
     CStringList m_selPaths;
+    DialogView m_view{*this};
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

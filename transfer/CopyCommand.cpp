@@ -25,7 +25,7 @@ void CMainDlg::RunCopyCommand(int (CMainDlg::*copy)())
     // The copy has shown its own message where it failed; its result is
     // not shown again.
     SetBusy(TRUE);
-    g_copyTitle.begin(m_hWnd);
+    g_copyTitle.begin(m_view);
     (this->*copy)();
     g_copyTitle.end();
     SetBusy(FALSE);
@@ -35,7 +35,7 @@ void CMainDlg::RunCopyCommand(int (CMainDlg::*copy)())
 
 bool CMainDlg::StopOrShowProgress(const char* path, const char* question, const char* action)
 {
-    if (stopOnEscape(question, [] { g_copyTitle.flush(); })) {
+    if (stopOnEscape(question, m_view, [] { g_copyTitle.flush(); })) {
         return true;
     }
 

@@ -266,14 +266,15 @@ int main(int argc, char** argv)
         return zipClose(zf, nullptr) == ZIP_OK;
     });
     const double loop = fastest("loop", reps, [&] {
+        DialogView view(dlg);
         ProgressTitle progress;
-        progress.begin(dlg.m_hWnd);
+        progress.begin(view);
         zipFile zf = zipOpen(archivePath.c_str(), 0);
         if (zf == nullptr) {
             return false;
         }
         for (const std::string& path : logs) {
-            if (stopOnEscape("?", [&] { progress.flush(); })) {
+            if (stopOnEscape("?", view, [&] { progress.flush(); })) {
                 return false;
             }
             progress.show([&path](CString* text) {
