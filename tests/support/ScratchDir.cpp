@@ -38,15 +38,23 @@ bool makeFolderAt(const std::string& path)
     return makeFolder(path);
 }
 
+// The literal form of a full path: the system then takes no name in it for
+// a device, so a file named like one (aux.dat, COM1.TXT), which a test may
+// make through the same form, is removed as the file it is.
+std::string literal(const std::string& path)
+{
+    return "\\\\?\\" + path;
+}
+
 bool makeEmptyFolder(const std::string& path)
 {
-    removeTree(path);
+    removeTree(literal(path));
     return makeFolder(path);
 }
 
 void removeFolder(const std::string& path)
 {
-    removeTree(path);
+    removeTree(literal(path));
 }
 #else
 const char kSeparator[] = "/";

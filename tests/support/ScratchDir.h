@@ -4,7 +4,8 @@
 // removed as a link; what it names stays.
 //
 // Under Windows the folder is made and removed through the ANSI calls the
-// program itself uses, so its path is in the system's code page.
+// program itself uses, so its path is in the system's code page; a file in
+// it named like a device (aux.dat) goes with it too.
 #pragma once
 
 #include <string>

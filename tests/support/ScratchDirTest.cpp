@@ -60,6 +60,27 @@ TEST(ScratchDir, EverythingInsideGoesWithIt)
     EXPECT_TRUE(present(outside.file("kept/inside.txt")));
 }
 
+#ifdef _WIN32
+// A file named like a device can only be made (and removed) through the
+// literal form of its path, as the device tests make them.
+TEST(ScratchDir, FilesNamedLikeDevicesGoWithIt)
+{
+    std::string path;
+    {
+        const ScratchDir dir("scratchtest");
+        path = dir.path();
+        for (const char* name : {"aux.dat", "COM1.PFI", "nul"}) {
+            const std::string literal = "\\\\?\\" + dir.file(name);
+            HANDLE h = ::CreateFileA(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+            ::CloseHandle(h);
+        }
+    }
+    EXPECT_FALSE(present(path));
+}
+#endif
+
 // Each object has a folder of its own, however long the name it is given:
 // a second one never takes (or clears) the first one's.
 TEST(ScratchDir, EachHasAFolderOfItsOwn)
