@@ -275,30 +275,40 @@ void Image::checkLinks(std::vector<Fault>* faults) const
     }
 }
 
-// A name the handheld takes, once in the directory, and a chain as long as
-// the size asks, in sectors of no other file (no sector at all for an empty
-// file).
-void Image::checkEntry(int i, std::vector<int>* owner, std::vector<Fault>* faults) const
+// A name the handheld takes, once in the directory; false when the name has
+// no terminator, and nothing more of the entry can be read.
+bool Image::checkName(int i, const std::string& prefix, std::vector<Fault>* faults) const
 {
     const std::uint8_t* e = entry(i);
-    const std::string prefix = "entry " + std::to_string(i) + " " + quotedName(e) + ": ";
     if (!nameTerminated(e)) {
         note(faults, i, prefix + "the name has no terminator");
-        return;
+        return false;
     }
-    const FileInfo f = info(i);
-    if (!isValidName(f.name.c_str())) {
+    const char* name = reinterpret_cast<const char*>(e + ENTRY_NAME);
+    if (!isValidName(name)) {
         note(faults, i, prefix + "the handheld refuses this name");
     }
     for (int j = 0; j < i; ++j) {
         const std::uint8_t* other = entry(j);
         if (entryUsed(other) && nameTerminated(other) &&
-            std::strcmp(reinterpret_cast<const char*>(other + ENTRY_NAME), f.name.c_str()) == 0) {
+            std::strcmp(reinterpret_cast<const char*>(other + ENTRY_NAME), name) == 0) {
             note(faults, i,
                  prefix + "the name appears twice in the directory (also entry " + std::to_string(j) + ")");
             break;
         }
     }
+    return true;
+}
+
+// The name, then a chain as long as the size asks, in sectors of no other
+// file (no sector at all for an empty file).
+void Image::checkEntry(int i, std::vector<int>* owner, std::vector<Fault>* faults) const
+{
+    const std::string prefix = "entry " + std::to_string(i) + " " + quotedName(entry(i)) + ": ";
+    if (!checkName(i, prefix, faults)) {
+        return;
+    }
+    const FileInfo f = info(i);
     const std::uint32_t need = sectorsFor(f.size);
     if (need == 0) {
         // An empty file has no sectors: its chain field names none of the

@@ -195,6 +195,7 @@ private:
     // entry each sector belongs to, as far as the chains are followed.
     void checkLinks(std::vector<Fault>* faults) const;
     void checkEntry(int i, std::vector<int>* owner, std::vector<Fault>* faults) const;
+    bool checkName(int i, const std::string& prefix, std::vector<Fault>* faults) const;
     // Follows entry `i`'s chain of `need` sectors, taking them in `owner`;
     // what breaks it, or empty when it has exactly `need` sectors.
     std::string chainFault(int i, std::uint32_t need, std::vector<int>* owner) const;
