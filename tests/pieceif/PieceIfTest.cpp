@@ -10,6 +10,7 @@
 #include "pieceif/image/PfiImage.h"
 
 #include <afxtest.h>
+#include <afxwin.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,14 @@ std::vector<std::pair<std::string, UINT>> shown(const char* text)
     return {{text, MB_ICONWARNING}};
 }
 
+// The link's messages as the program shows them, in message boxes, which
+// the hooks above answer.
+class BoxView : public OperationView {
+public:
+    void setTitle(const char*) override {}
+    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
+} g_boxes;
+
 // Runs a program in `dir` and returns its exit code; its output goes to
 // `output` when given.
 DWORD run(const std::string& commandLine, const std::string& dir, const std::string& output = "")
@@ -212,7 +221,7 @@ TEST_F(PieceIf, ImageBesideTheLibraryIsTheHandheld)
     // No image: no handheld.
     Messages messages;
     EXPECT_NE(ismInit(), 0);
-    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
     EXPECT_EQ(messages.take(), shown(kNoConnection));
     const std::string local = scratch(".dat");
     writeFile(local, pattern(100, 1));
@@ -221,8 +230,8 @@ TEST_F(PieceIf, ImageBesideTheLibraryIsTheHandheld)
     EXPECT_EQ(ismExit(), 0);
 
     writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
-    EXPECT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("a.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "a.dat", local.c_str()), 0);
     EXPECT_TRUE(messages.take().empty());
     ismExit();
 
@@ -268,7 +277,7 @@ TEST_F(PieceIf, UnusableImageGivesNoConnection)
         writeFile(image, c.second);
         set("PIECEIF_IMAGE", image);
         EXPECT_NE(ismInit(), 0) << c.first;
-        EXPECT_EQ(deviceConnect(), -1) << c.first;
+        EXPECT_EQ(deviceConnect(g_boxes), -1) << c.first;
         EXPECT_EQ(messages.take(), shown(kNoConnection)) << c.first;
         EXPECT_EQ(readFile(image), c.second) << c.first;
         DeleteFileA(image.c_str());
@@ -294,8 +303,8 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     writeFile(big, pattern(87 * 4096 + 1, 4));
 
     Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
-    ASSERT_EQ(deviceWriteFile("log.dat", ok.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", ok.c_str()), 0);
     EXPECT_TRUE(messages.take().empty());
 
     struct Case {
@@ -321,13 +330,13 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
         } else {
             EXPECT_TRUE(rc != 0 && rc != 1005 && rc != 1006 && rc != 1007) << c.name << " gave " << rc;
         }
-        EXPECT_EQ(deviceWriteFile(c.name, c.local->c_str()), -1) << c.name;
+        EXPECT_EQ(deviceWriteFile(g_boxes, c.name, c.local->c_str()), -1) << c.name;
         EXPECT_EQ(messages.take(), shown(c.message)) << c.name;
         EXPECT_EQ(readFile(image), before) << c.name << ": a refused write changed the image";
     }
 
     // The same name again replaces the file.
-    ASSERT_EQ(deviceWriteFile("log.dat", other.c_str()), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", other.c_str()), 0);
     EXPECT_FALSE(exists(image + ".tmp"));
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
@@ -340,7 +349,7 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     // as it was.
     const Bytes saved = readFile(image);
     ASSERT_TRUE(CreateDirectoryA((image + ".tmp").c_str(), nullptr));
-    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "x", ok.c_str()), -1);
     EXPECT_EQ(messages.take(), shown(kWriteFailed));
     EXPECT_EQ(readFile(image), saved);
     RemoveDirectoryA((image + ".tmp").c_str());
@@ -349,7 +358,7 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     Bytes damaged = readFile(image);
     damaged[40 + 0x28000 + 3104] = 0;  // the system sector's mark
     writeFile(image, damaged);
-    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "x", ok.c_str()), -1);
     EXPECT_EQ(messages.take(), shown(kWriteFailed));
     EXPECT_EQ(readFile(image), damaged);
 
@@ -371,7 +380,7 @@ TEST_F(PieceIf, FullDirectoryReachesTheUser)
     const Bytes full = readFile(image);
     EXPECT_EQ(ismPFFSWrite("more", local.c_str()), 1006);
     Messages messages;
-    EXPECT_EQ(deviceWriteFile("more", local.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "more", local.c_str()), -1);
     EXPECT_EQ(messages.take(), shown(kDirFull));
     EXPECT_EQ(readFile(image), full);
     DeleteFileA(image.c_str());
@@ -397,11 +406,11 @@ TEST_F(PieceIf, ReplacementTakesTheRoomOfTheFileItReplaces)
     writeFile(larger, pattern(4097, 13));
 
     Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("log.dat", same.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", same.c_str()), 0);
     EXPECT_TRUE(messages.take().empty());
     const Bytes after = readFile(image);
-    EXPECT_EQ(deviceWriteFile("log.dat", larger.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", larger.c_str()), -1);
     EXPECT_EQ(messages.take(), shown(kNoSpace));
     EXPECT_EQ(readFile(image), after);
     ismExit();
@@ -436,12 +445,12 @@ TEST_F(PieceIf, EveryResultHasItsMessage)
         {"2147483647", kWriteFailed}, {"-2147483648", kWriteFailed},
     };
     Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
     const Bytes before = readFile(image);
     for (const auto& c : cases) {
         set("PIECEIF_FORCE_WRITE", c.forced);
         EXPECT_EQ(ismPFFSWrite("a", local.c_str()), std::stoi(c.forced));
-        EXPECT_EQ(deviceWriteFile("a", local.c_str()), c.message ? -1 : 0) << c.forced;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "a", local.c_str()), c.message ? -1 : 0) << c.forced;
         if (c.message) {
             EXPECT_EQ(messages.take(), shown(c.message)) << c.forced;
         } else {
@@ -466,15 +475,15 @@ TEST_F(PieceIf, CallTraceShowsTheOrderOfCalls)
     set("PIECEIF_IMAGE", scratch("-missing.pfi"));
     {
         Messages messages;
-        EXPECT_EQ(deviceConnect(), -1);
+        EXPECT_EQ(deviceConnect(g_boxes), -1);
         EXPECT_EQ(messages.take(), shown(kNoConnection));
     }
     ismExit();
 
     set("PIECEIF_IMAGE", image);
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("first.dat", local.c_str()), 0);
-    EXPECT_EQ(deviceWriteFile("second", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "first.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "second", local.c_str()), 0);
     ismExit();
 
     const std::vector<std::string> expected = {
@@ -610,7 +619,7 @@ TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
     }
     {
         Messages messages;
-        EXPECT_EQ(deviceWriteFile("a.dat", locals[0].c_str()), -1);
+        EXPECT_EQ(deviceWriteFile(g_boxes, "a.dat", locals[0].c_str()), -1);
         EXPECT_EQ(messages.take(), shown(kWriteFailed));
     }
     // The files themselves are ordinary disk files and stay as they were.
@@ -650,12 +659,12 @@ TEST_F(PieceIf, FileHeldOpenForWritingIsCopied)
         {"writer that may delete", GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE},
     };
     Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
     for (const auto& h : holders) {
         HANDLE held = CreateFileA(local.c_str(), h.access, h.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                   nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << h.what;
-        EXPECT_EQ(deviceWriteFile("held.dat", local.c_str()), 0) << h.what;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "held.dat", local.c_str()), 0) << h.what;
         CloseHandle(held);
         EXPECT_TRUE(messages.take().empty()) << h.what;
         pfi::Image img;
@@ -683,9 +692,9 @@ TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
     ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_READONLY));
 
     Messages messages;
-    EXPECT_EQ(deviceConnect(), 0) << "a read-only image can still be looked at";
+    EXPECT_EQ(deviceConnect(g_boxes), 0) << "a read-only image can still be looked at";
     for (const char* name : {"second.dat", "first.dat"}) {
-        EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << name;
+        EXPECT_EQ(deviceWriteFile(g_boxes, name, local.c_str()), -1) << name;
         EXPECT_EQ(messages.take(), shown(kWriteFailed)) << name;
         EXPECT_EQ(readFile(image), before) << name;
         EXPECT_NE(GetFileAttributesA(image.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << name;
@@ -694,7 +703,7 @@ TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
 
     // Writable again, it is written again.
     ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(deviceWriteFile("second.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "second.dat", local.c_str()), 0);
     ismExit();
     DeleteFileA(local.c_str());
     DeleteFileA(image.c_str());
@@ -868,9 +877,9 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
         }
         set("PIECEIF_IMAGE", image);
 
-        ASSERT_EQ(deviceConnect(), 0) << c.what;
+        ASSERT_EQ(deviceConnect(g_boxes), 0) << c.what;
         for (const char* name : {"log.dat", "first.dat", "log.dat"}) {
-            EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << c.what << ": " << name;
+            EXPECT_EQ(deviceWriteFile(g_boxes, name, local.c_str()), -1) << c.what << ": " << name;
             EXPECT_EQ(messages.take(), shown(kWriteFailed)) << c.what << ": " << name;
             EXPECT_EQ(readFile(image), one.bytes()) << c.what << ": " << name;
             EXPECT_EQ(readFile(victim), victimBytes) << c.what << ": " << name;
@@ -883,7 +892,7 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
 
         // Removed by hand (a link as a link: rm), it stops nothing.
         ASSERT_EQ(runLinux("/bin/rm -d piece.pfi.tmp", dir), 0) << c.what;
-        EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0) << c.what;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0) << c.what;
         EXPECT_TRUE(messages.take().empty()) << c.what;
         ismExit();
         pfi::Image img;
@@ -917,9 +926,9 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
 
     Messages messages;
     set("PIECEIF_IMAGE", dir + "\\piece.pfi");
-    ASSERT_EQ(deviceConnect(), 0);
-    ASSERT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
-    ASSERT_EQ(deviceWriteFile("more.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "more.dat", local.c_str()), 0);
     EXPECT_TRUE(messages.take().empty());
     ismExit();
     pfi::Image img;
@@ -933,7 +942,7 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
     EXPECT_FALSE(exists(dir + "\\piece.pfi.tmp"));
 
     set("PIECEIF_IMAGE", dir + "\\dangling.pfi");
-    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
     EXPECT_EQ(messages.take(), shown(kNoConnection));
     EXPECT_NE(ismPFFSWrite("log.dat", local.c_str()), 0);
     EXPECT_FALSE(exists(emulator + "\\none.pfi"));
@@ -963,8 +972,8 @@ TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
     Messages messages;
     set("PIECEIF_IMAGE", image);
     set("PIECEIF_TRACE", trace);
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0);
     ismExit();
     EXPECT_TRUE(messages.take().empty());
     pfi::Image img;
@@ -985,7 +994,7 @@ TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
     accented.back() = L'\u00e9';
     SetEnvironmentVariableW(L"PIECEIF_IMAGE", (accented + L"\\hand.pfi").c_str());
     SetEnvironmentVariableW(L"PIECEIF_TRACE", (accented + L"\\calls.txt").c_str());
-    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
     EXPECT_EQ(messages.take(), shown(kNoConnection));
     EXPECT_FALSE(exists(cafe + "\\calls.txt"));
 
