@@ -81,6 +81,10 @@ protected:
     Words m_titles;
     std::vector<HCURSOR> m_cursors;
     std::vector<bool> m_copyEnabled;
+    // What the archive-name box was sent, in order ("text NAME", "paint"),
+    // each with the number of the library's calls made by then.
+    Words m_nameBox;
+    std::vector<size_t> m_callsAtNameBox;
 
 private:
     static LRESULT CALLBACK titleHook(int code, WPARAM wParam, LPARAM lParam)
@@ -92,6 +96,13 @@ private:
             t->m_titles.push_back(reinterpret_cast<const char*>(cwp->lParam));
             t->m_cursors.push_back(::GetCursor());
             t->m_copyEnabled.push_back(t->enabled(IDC_COPY));
+        }
+        if (code == HC_ACTION && t != nullptr && t->m_dlg && cwp->hwnd == t->item(IDC_ZIPNAME) &&
+            (cwp->message == WM_PAINT || (cwp->message == WM_SETTEXT && cwp->lParam != 0))) {
+            t->m_nameBox.push_back(cwp->message == WM_PAINT
+                                       ? std::string("paint")
+                                       : "text " + std::string(reinterpret_cast<const char*>(cwp->lParam)));
+            t->m_callsAtNameBox.push_back(t->m_files.calls().size());
         }
         return ::CallNextHookEx(nullptr, code, wParam, lParam);
     }
@@ -184,20 +195,25 @@ TEST_F(CopyCommandsTest, EscBeforeTheClickDoesNotCount)
 }
 
 // The archive is named from the box, and the box shows the normalised name
-// at once, painted before the command ends; the rest as for Copy.
+// at once: it is painted before the archive is written, since no window
+// message is processed until the command ends. The rest as for Copy.
 TEST_F(CopyCommandsTest, ZipCopyWritesTheNormalisedNameBackIntoTheBox)
 {
     addRow("1.dat", "Thread one", true);
     ::SetDlgItemTextA(hwnd(), IDC_ZIPNAME, "My Log");
     ::UpdateWindow(item(IDC_ZIPNAME));
     ::SetWindowTextA(hwnd(), "before");
+    m_nameBox.clear();
+    m_callsAtNameBox.clear();
 
     click(IDC_ZIPCOPY);
 
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(m_files.callWords(), (Words{"ismInit 0", "ismPFFSWrite my_log.zip 0", "ismExit 0"}));
     EXPECT_EQ(text(IDC_ZIPNAME), "my_log");
-    EXPECT_FALSE(::GetUpdateRect(item(IDC_ZIPNAME), nullptr, FALSE)) << "the box waits to be painted";
+    // Written back and painted after ismInit, before the write.
+    EXPECT_EQ(m_nameBox, (Words{"text my_log", "paint"}));
+    EXPECT_EQ(m_callsAtNameBox, (std::vector<size_t>{1, 1}));
     EXPECT_EQ(m_titles,
               (Words{"before", "[Esc]で中断：『Thread one』を圧縮中...", kConnecting, kSending, "before"}));
     const HCURSOR wait = ::LoadCursor(nullptr, IDC_WAIT);
