@@ -3,8 +3,8 @@
 // through a stand-in for the screen.
 #include "input/EscapeKey.h"
 
+#include "tests/input/EscapeWindow.h"
 #include "tests/input/RecordingView.h"
-#include "tests/support/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -16,62 +16,20 @@
 
 namespace {
 
-using dialogtest::pressEsc;
-using dialogtest::pumpMessages;
+using inputtest::EscapeWindow;
 using inputtest::RecordingView;
 
 const char kQuestion[] = "[Esc]キーが押されました。\n検索を中断しますか？";
 
-// Whether a key message for Esc waits in the thread's queue.
-bool escapeQueued()
-{
-    MSG msg;
-    return ::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) &&
-           msg.wParam == VK_ESCAPE;
-}
-
-// Waits (without dispatching anything) until the press has reached the
-// queue, as it does while an operation works through its items.
-bool waitForQueuedEscape()
-{
-    for (int i = 0; i < 200; ++i) {
-        if (escapeQueued()) {
-            return true;
-        }
-        ::Sleep(10);
-    }
-    return false;
-}
-
-// A plain top-level window in front, so that the pressed key reaches this
-// thread's queue as it reaches the dialog's during an operation.
+// The key is pressed for real while a window of the test's own is in front.
 class EscapeKeyTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_window = ::CreateWindowExA(0, "STATIC", "esc", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                     nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(m_window, nullptr);
-        ::SetForegroundWindow(m_window);
-        ::SetFocus(m_window);
-        pumpMessages();
-        escapePressed();
-    }
-
-    void TearDown() override
-    {
-        dialogtest::dropKeyMessages();
-        ::DestroyWindow(m_window);
-    }
+    void SetUp() override { ASSERT_TRUE(m_window.made()); }
 
     // Presses Esc and waits until the press has arrived.
-    void press()
-    {
-        pressEsc();
-        ASSERT_TRUE(waitForQueuedEscape()) << "the key press did not reach the test's thread";
-    }
+    void press() { ASSERT_TRUE(EscapeWindow::press()) << "the key press did not reach the test's thread"; }
 
-    HWND m_window = nullptr;
+    EscapeWindow m_window;
 };
 
 TEST_F(EscapeKeyTest, PressIsSeenOnceAndLeavesNoKeyForTheQuestion)
@@ -80,7 +38,8 @@ TEST_F(EscapeKeyTest, PressIsSeenOnceAndLeavesNoKeyForTheQuestion)
 
     press();
     EXPECT_TRUE(escapePressed());
-    EXPECT_FALSE(escapeQueued()) << "a queued Esc would answer the Yes/No question before the user sees it";
+    EXPECT_FALSE(EscapeWindow::escapeQueued())
+        << "a queued Esc would answer the Yes/No question before the user sees it";
     EXPECT_FALSE(escapePressed()) << "one press counts once";
 }
 

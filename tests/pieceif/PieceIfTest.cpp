@@ -13,6 +13,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <afxtest.h>
+#include <afxwin.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,14 @@ std::vector<std::pair<std::string, UINT>> shown(const char* text)
     return {{text, MB_ICONWARNING}};
 }
 
+// The link's messages as the program shows them, in message boxes, which
+// the hooks above answer.
+class BoxView : public OperationView {
+public:
+    void setTitle(const char*) override {}
+    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
+} g_boxes;
+
 // Runs a program in `dir` and returns its exit code; its output goes to
 // `output` when given.
 DWORD run(const std::string& commandLine, const std::string& dir, const std::string& output = "")
@@ -216,7 +225,7 @@ TEST_F(PieceIf, ImageBesideTheLibraryIsTheHandheld)
     // No image: no handheld.
     BoxRecorder boxes;
     EXPECT_NE(ismInit(), 0);
-    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
     EXPECT_EQ(boxes.take(), shown(kNoConnection));
     const std::string local = m_scratch.file("local.dat");
     writeFile(local, pattern(100, 1));
@@ -225,8 +234,8 @@ TEST_F(PieceIf, ImageBesideTheLibraryIsTheHandheld)
     EXPECT_EQ(ismExit(), 0);
 
     writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
-    EXPECT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("a.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "a.dat", local.c_str()), 0);
     EXPECT_TRUE(boxes.take().empty());
     ismExit();
 
@@ -271,7 +280,7 @@ TEST_F(PieceIf, UnusableImageGivesNoConnection)
         writeFile(image, c.second);
         set("PIECEIF_IMAGE", image);
         EXPECT_NE(ismInit(), 0) << c.first;
-        EXPECT_EQ(deviceConnect(), -1) << c.first;
+        EXPECT_EQ(deviceConnect(g_boxes), -1) << c.first;
         EXPECT_EQ(boxes.take(), shown(kNoConnection)) << c.first;
         EXPECT_EQ(readFile(image), c.second) << c.first;
         DeleteFileA(image.c_str());
@@ -297,8 +306,8 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     writeFile(big, pattern(87 * 4096 + 1, 4));
 
     BoxRecorder boxes;
-    ASSERT_EQ(deviceConnect(), 0);
-    ASSERT_EQ(deviceWriteFile("log.dat", ok.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", ok.c_str()), 0);
     EXPECT_TRUE(boxes.take().empty());
 
     struct Case {
@@ -320,13 +329,13 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
         } else {
             EXPECT_TRUE(rc != 0 && rc != 1005 && rc != 1006 && rc != 1007) << c.name << " gave " << rc;
         }
-        EXPECT_EQ(deviceWriteFile(c.name, c.local->c_str()), -1) << c.name;
+        EXPECT_EQ(deviceWriteFile(g_boxes, c.name, c.local->c_str()), -1) << c.name;
         EXPECT_EQ(boxes.take(), shown(c.message)) << c.name;
         EXPECT_EQ(readFile(image), before) << c.name << ": a refused write changed the image";
     }
 
     // The same name again replaces the file.
-    ASSERT_EQ(deviceWriteFile("log.dat", other.c_str()), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", other.c_str()), 0);
     EXPECT_FALSE(exists(image + ".tmp"));
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
@@ -339,7 +348,7 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     // as it was.
     const Bytes saved = readFile(image);
     ASSERT_TRUE(CreateDirectoryA((image + ".tmp").c_str(), nullptr));
-    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "x", ok.c_str()), -1);
     EXPECT_EQ(boxes.take(), shown(kWriteFailed));
     EXPECT_EQ(readFile(image), saved);
     RemoveDirectoryA((image + ".tmp").c_str());
@@ -348,7 +357,7 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     Bytes damaged = readFile(image);
     damaged[pfi::AREA_OFFSET + pfi::FAT_OFFSET] = 0; // the system sector's mark
     writeFile(image, damaged);
-    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "x", ok.c_str()), -1);
     EXPECT_EQ(boxes.take(), shown(kWriteFailed));
     EXPECT_EQ(readFile(image), damaged);
 }
@@ -366,7 +375,7 @@ TEST_F(PieceIf, FullDirectoryReachesTheUser)
     const Bytes full = readFile(image);
     EXPECT_EQ(ismPFFSWrite("more", local.c_str()), 1006);
     BoxRecorder boxes;
-    EXPECT_EQ(deviceWriteFile("more", local.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "more", local.c_str()), -1);
     EXPECT_EQ(boxes.take(), shown(kDirFull));
     EXPECT_EQ(readFile(image), full);
 }
@@ -390,11 +399,11 @@ TEST_F(PieceIf, ReplacementTakesTheRoomOfTheFileItReplaces)
     writeFile(larger, pattern(4097, 13));
 
     BoxRecorder boxes;
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("log.dat", same.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", same.c_str()), 0);
     EXPECT_TRUE(boxes.take().empty());
     const Bytes after = readFile(image);
-    EXPECT_EQ(deviceWriteFile("log.dat", larger.c_str()), -1);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", larger.c_str()), -1);
     EXPECT_EQ(boxes.take(), shown(kNoSpace));
     EXPECT_EQ(readFile(image), after);
     ismExit();
@@ -435,12 +444,12 @@ TEST_F(PieceIf, EveryResultHasItsMessage)
         {"-2147483648", kWriteFailed},
     };
     BoxRecorder boxes;
-    ASSERT_EQ(deviceConnect(), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
     const Bytes before = readFile(image);
     for (const auto& c : cases) {
         set("PIECEIF_FORCE_WRITE", c.forced);
         EXPECT_EQ(ismPFFSWrite("a", local.c_str()), std::stoi(c.forced));
-        EXPECT_EQ(deviceWriteFile("a", local.c_str()), c.message ? -1 : 0) << c.forced;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "a", local.c_str()), c.message ? -1 : 0) << c.forced;
         if (c.message) {
             EXPECT_EQ(boxes.take(), shown(c.message)) << c.forced;
         } else {
@@ -462,15 +471,15 @@ TEST_F(PieceIf, CallTraceShowsTheOrderOfCalls)
     set("PIECEIF_IMAGE", m_scratch.file("missing.pfi"));
     {
         BoxRecorder boxes;
-        EXPECT_EQ(deviceConnect(), -1);
+        EXPECT_EQ(deviceConnect(g_boxes), -1);
         EXPECT_EQ(boxes.take(), shown(kNoConnection));
     }
     ismExit();
 
     set("PIECEIF_IMAGE", image);
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("first.dat", local.c_str()), 0);
-    EXPECT_EQ(deviceWriteFile("second", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "first.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "second", local.c_str()), 0);
     ismExit();
 
     const std::vector<std::string> expected = {
@@ -595,7 +604,7 @@ TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
     }
     {
         BoxRecorder boxes;
-        EXPECT_EQ(deviceWriteFile("a.dat", locals[0].c_str()), -1);
+        EXPECT_EQ(deviceWriteFile(g_boxes, "a.dat", locals[0].c_str()), -1);
         EXPECT_EQ(boxes.take(), shown(kWriteFailed));
     }
     // The files themselves are ordinary disk files and stay as they were.
@@ -627,12 +636,12 @@ TEST_F(PieceIf, FileHeldOpenForWritingIsCopied)
         {"writer that may delete", GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE},
     };
     BoxRecorder boxes;
-    ASSERT_EQ(deviceConnect(), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
     for (const auto& h : holders) {
         HANDLE held = CreateFileA(local.c_str(), h.access, h.share, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << h.what;
-        EXPECT_EQ(deviceWriteFile("held.dat", local.c_str()), 0) << h.what;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "held.dat", local.c_str()), 0) << h.what;
         CloseHandle(held);
         EXPECT_TRUE(boxes.take().empty()) << h.what;
         pfi::Image img;
@@ -658,9 +667,9 @@ TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
     ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_READONLY));
 
     BoxRecorder boxes;
-    EXPECT_EQ(deviceConnect(), 0) << "a read-only image can still be looked at";
+    EXPECT_EQ(deviceConnect(g_boxes), 0) << "a read-only image can still be looked at";
     for (const char* name : {"second.dat", "first.dat"}) {
-        EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << name;
+        EXPECT_EQ(deviceWriteFile(g_boxes, name, local.c_str()), -1) << name;
         EXPECT_EQ(boxes.take(), shown(kWriteFailed)) << name;
         EXPECT_EQ(readFile(image), before) << name;
         EXPECT_NE(GetFileAttributesA(image.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << name;
@@ -669,7 +678,7 @@ TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
 
     // Writable again, it is written again.
     ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(deviceWriteFile("second.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "second.dat", local.c_str()), 0);
     ismExit();
 }
 
@@ -838,9 +847,9 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
         }
         set("PIECEIF_IMAGE", image);
 
-        ASSERT_EQ(deviceConnect(), 0) << c.what;
+        ASSERT_EQ(deviceConnect(g_boxes), 0) << c.what;
         for (const char* name : {"log.dat", "first.dat", "log.dat"}) {
-            EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << c.what << ": " << name;
+            EXPECT_EQ(deviceWriteFile(g_boxes, name, local.c_str()), -1) << c.what << ": " << name;
             EXPECT_EQ(boxes.take(), shown(kWriteFailed)) << c.what << ": " << name;
             EXPECT_EQ(readFile(image), one.bytes()) << c.what << ": " << name;
             EXPECT_EQ(readFile(victim), victimBytes) << c.what << ": " << name;
@@ -853,7 +862,7 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
 
         // Removed by hand (a link as a link: rm), it stops nothing.
         ASSERT_EQ(runLinux("/bin/rm -d piece.pfi.tmp", dir), 0) << c.what;
-        EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0) << c.what;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0) << c.what;
         EXPECT_TRUE(boxes.take().empty()) << c.what;
         ismExit();
         pfi::Image img;
@@ -886,9 +895,9 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
 
     BoxRecorder boxes;
     set("PIECEIF_IMAGE", dir + "\\piece.pfi");
-    ASSERT_EQ(deviceConnect(), 0);
-    ASSERT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
-    ASSERT_EQ(deviceWriteFile("more.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "more.dat", local.c_str()), 0);
     EXPECT_TRUE(boxes.take().empty());
     ismExit();
     pfi::Image img;
@@ -902,7 +911,7 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
     EXPECT_FALSE(exists(dir + "\\piece.pfi.tmp"));
 
     set("PIECEIF_IMAGE", dir + "\\dangling.pfi");
-    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
     EXPECT_EQ(boxes.take(), shown(kNoConnection));
     EXPECT_NE(ismPFFSWrite("log.dat", local.c_str()), 0);
     EXPECT_FALSE(exists(emulator + "\\none.pfi"));
@@ -930,8 +939,8 @@ TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
     BoxRecorder boxes;
     set("PIECEIF_IMAGE", image);
     set("PIECEIF_TRACE", trace);
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0);
     ismExit();
     EXPECT_TRUE(boxes.take().empty());
     pfi::Image img;
@@ -952,7 +961,7 @@ TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
     accented.back() = L'\u00e9';
     SetEnvironmentVariableW(L"PIECEIF_IMAGE", (accented + L"\\hand.pfi").c_str());
     SetEnvironmentVariableW(L"PIECEIF_TRACE", (accented + L"\\calls.txt").c_str());
-    EXPECT_EQ(deviceConnect(), -1);
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
     EXPECT_EQ(boxes.take(), shown(kNoConnection));
     EXPECT_FALSE(exists(cafe + "\\calls.txt"));
     ismExit();
