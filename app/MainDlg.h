@@ -5,8 +5,9 @@
 //   app/BusyState.cpp        SetBusy, around the long operations
 //   app/FolderBrowser.cpp    OnBrowse
 //   app/Settings.cpp         loading (from OnInitDialog) and saving (OnDestroy)
-//   threadlist/Scan.cpp      OnRefresh, ScanFolder
-//   threadlist/Selection.cpp CollectSelection, UpdateButtons and the list buttons
+//   app/Refresh.cpp          OnRefresh, around the folder scan (threadlist/Scan.h)
+//                            that fills the list through app/ThreadListView.h
+//   app/Selection.cpp        CollectSelection, UpdateButtons and the list buttons
 //   transfer/CopyCommand.cpp RunCopyCommand, around both copies, and
 //                            StopOrShowProgress, the step before each log
 //   transfer/PlainCopy.cpp   OnCopy, CopyToDevice
@@ -57,9 +58,6 @@ protected:
     void CollectSelection();
     void UpdateButtons();
 
-    // Folder scan
-    int ScanFolder(const char* dir);
-
     // Copies to the handheld
     void RunCopyCommand(int (CMainDlg::*copy)());
     // The step before each log of a copy: when Esc was pressed, asks
@@ -84,6 +82,20 @@ protected:
     afx_msg void OnZipCopy();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The busy state (SetBusy): the controls that a long operation must not
+    // let the user press, each with the state it had when busy mode began,
+    // and the caption, which the operations overwrite with their progress.
+    struct BusyControl {
+        int id;
+        BOOL wasEnabled;
+    };
+    BusyControl m_busyControls[7] = {
+        {IDC_BROWSE, FALSE}, {IDC_REFRESH, FALSE}, {IDC_SELECTALL, FALSE}, {IDC_DESELECTALL, FALSE},
+        {IDC_COPY, FALSE},   {IDC_ZIPCOPY, FALSE}, {ID_APP_EXIT, FALSE},
+    };
+    CString m_savedTitle;
 
     // In-process tests look at the path lists through this class.
     friend class MainDlgProbe;

@@ -1,28 +1,21 @@
-#include "app/ProfileSection.h"
+#include "settings/ProfileSection.h"
 
 #include "common/Mbcs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 
 namespace profile {
 namespace {
 
+// The name of every select key before its number.
+const char kSelectPrefix[] = "select";
+
 char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Lowers ASCII letters only. A name holding a double-byte character may
-// lose its identity here, but it keeps a byte of 0x80 or above and so never
-// equals the ASCII names looked up.
-std::string lowered(const std::string& text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        c = lowerAscii(c);
-    }
-    return out;
 }
 
 // Characters of `text` from byte `at` on; `text` is followed by a NUL.
@@ -75,14 +68,13 @@ std::string valueAsRead(std::string_view value, std::size_t size)
 // "select%d" of n (ASCII letters in any case), else -1.
 long long selectNumber(std::string_view entry)
 {
-    static const char kPrefix[] = "select";
-    const std::size_t prefix = sizeof kPrefix - 1;
+    const std::size_t prefix = sizeof kSelectPrefix - 1;
     const std::size_t end = std::min(entry.find('='), entry.size());
     if (end <= prefix || end - prefix > 10 || (end - prefix > 1 && entry[prefix] == '0')) {
         return -1; // "%d" writes no leading zero, and an int has at most 10 digits
     }
     for (std::size_t i = 0; i < prefix; ++i) {
-        if (lowerAscii(entry[i]) != kPrefix[i]) {
+        if (lowerAscii(entry[i]) != kSelectPrefix[i]) {
             return -1;
         }
     }
@@ -96,12 +88,33 @@ long long selectNumber(std::string_view entry)
     return n;
 }
 
+// Lowers ASCII letters only. A name holding a double-byte character may
+// lose its identity here, but it keeps a byte of 0x80 or above and so never
+// equals the ASCII names looked up.
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        c = lowerAscii(c);
+    }
+    return out;
+}
+
+// White space as the profile functions skip it, Ctrl-Z (the end of a DOS
+// text file) included.
 bool isProfileSpace(unsigned char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
 }
 
 } // namespace
+
+std::string selectKey(int n)
+{
+    char key[sizeof kSelectPrefix + 11];
+    std::snprintf(key, sizeof key, "%s%d", kSelectPrefix, n);
+    return key;
+}
 
 std::vector<std::string_view> sectionEntries(const char* buffer, std::size_t length)
 {
@@ -152,6 +165,53 @@ bool hasUnicodeMark(const std::string& fileBytes)
 {
     return fileBytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || fileBytes.compare(0, 2, "\xFF\xFE") == 0 ||
            fileBytes.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+Merge mergeSection(const std::vector<std::string_view>& entries, const std::vector<Setting>& keys,
+                   std::string* section)
+{
+    std::vector<std::string> merged(entries.begin(), entries.end());
+    std::map<std::string, std::size_t> where;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        const std::size_t eq = merged[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            return Merge::keyByKey;
+        }
+        where.emplace(lowered(std::string_view(merged[i]).substr(0, eq)), i);
+    }
+
+    bool changed = false;
+    for (const Setting& k : keys) {
+        std::size_t skip = 0;
+        while (skip < k.value.size() && isProfileSpace(static_cast<unsigned char>(k.value[skip]))) {
+            ++skip;
+        }
+        const std::string_view value = std::string_view(k.value).substr(skip);
+        const auto found = where.find(lowered(k.key));
+        if (found == where.end()) {
+            where.emplace(lowered(k.key), merged.size());
+            merged.push_back(k.key + "=" + std::string(value));
+            changed = true;
+            continue;
+        }
+        std::string& entry = merged[found->second];
+        const std::size_t eq = entry.find('=');
+        if (std::string_view(entry).substr(eq + 1) != value) {
+            entry.replace(eq + 1, std::string::npos, value);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return Merge::unchanged;
+    }
+
+    section->clear();
+    for (const std::string& entry : merged) {
+        *section += entry;
+        *section += '\0';
+    }
+    *section += '\0';
+    return Merge::merged;
 }
 
 bool sectionWriteLosesLines(const std::string& fileBytes, const char* section)
