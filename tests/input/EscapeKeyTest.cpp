@@ -3,6 +3,7 @@
 // through a stand-in for the screen.
 #include "input/EscapeKey.h"
 
+#include "tests/input/FrontWindow.h"
 #include "tests/input/RecordingView.h"
 #include "tests/support/Messages.h"
 
@@ -10,6 +11,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@
 namespace {
 
 using dialogtest::pressEsc;
-using dialogtest::pumpMessages;
+using inputtest::FrontWindow;
 using inputtest::RecordingView;
 
 const char kQuestion[] = "[Esc]キーが押されました。\n検索を中断しますか？";
@@ -26,8 +28,7 @@ const char kQuestion[] = "[Esc]キーが押されました。\n検索を中断�
 bool escapeQueued()
 {
     MSG msg;
-    return ::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) &&
-           msg.wParam == VK_ESCAPE;
+    return ::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && msg.wParam == VK_ESCAPE;
 }
 
 // Waits (without dispatching anything) until the press has reached the
@@ -43,26 +44,15 @@ bool waitForQueuedEscape()
     return false;
 }
 
-// A plain top-level window in front, so that the pressed key reaches this
-// thread's queue as it reaches the dialog's during an operation.
 class EscapeKeyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_window = ::CreateWindowExA(0, "STATIC", "esc", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                     nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(m_window, nullptr);
-        ::SetForegroundWindow(m_window);
-        ::SetFocus(m_window);
-        pumpMessages();
-        escapePressed();
+        m_front = std::make_unique<FrontWindow>();
+        ASSERT_NE(m_front->hwnd(), nullptr);
     }
 
-    void TearDown() override
-    {
-        dialogtest::dropKeyMessages();
-        ::DestroyWindow(m_window);
-    }
+    void TearDown() override { m_front.reset(); }
 
     // Presses Esc and waits until the press has arrived.
     void press()
@@ -71,7 +61,7 @@ protected:
         ASSERT_TRUE(waitForQueuedEscape()) << "the key press did not reach the test's thread";
     }
 
-    HWND m_window = nullptr;
+    std::unique_ptr<FrontWindow> m_front;
 };
 
 TEST_F(EscapeKeyTest, PressIsSeenOnceAndLeavesNoKeyForTheQuestion)
@@ -138,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, EscAnswer,
                          ::testing::Values(AnswerCase{"Yes", IDYES, true}, AnswerCase{"No", IDNO, false},
                                            AnswerCase{"Cancel", IDCANCEL, true},
                                            AnswerCase{"FailedBox", 0, true}),
-                         [](const ::testing::TestParamInfo<AnswerCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<AnswerCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace
