@@ -107,6 +107,61 @@ bool isProfileSpace(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
 }
 
+// `text` without the white space at its start, and with `atEnd` at its end
+// too. No trail byte is white space, so text trims by bytes.
+std::string_view trimmed(std::string_view text, bool atEnd)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isProfileSpace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (atEnd && end > begin && isProfileSpace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The line of `bytes` that begins at `*at`, trimmed; `*at` moves to the next
+// one. A line ends at CR or LF.
+std::string nextLine(const std::string& bytes, std::size_t* at)
+{
+    std::size_t end = *at;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+        ++end;
+    }
+    const std::string_view line = std::string_view(bytes).substr(*at, end - *at);
+    while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n')) {
+        ++end;
+    }
+    *at = end;
+    return std::string(trimmed(line, true));
+}
+
+// True when the trimmed `line` is a section line: it begins with "[" and
+// holds a "]" that is a character of its own (not the second byte of a
+// double-byte one); the name between "[" and the last such "]" goes into
+// `name`, trimmed and lowered. Without its "]" the line is an entry of the
+// section above.
+bool sectionLineName(const std::string& line, std::string* name)
+{
+    if (line.empty() || line[0] != '[') {
+        return false;
+    }
+    std::size_t close = std::string::npos;
+    for (std::size_t i = 0; i < line.size();
+         i += static_cast<std::size_t>(mbcs::charLength(line.c_str() + i))) {
+        if (line[i] == ']') {
+            close = i;
+        }
+    }
+    if (close == std::string::npos) {
+        return false;
+    }
+    *name = lowered(trimmed(std::string_view(line).substr(1, close - 1), true));
+    return true;
+}
+
 } // namespace
 
 std::string selectKey(int n)
@@ -182,11 +237,7 @@ Merge mergeSection(const std::vector<std::string_view>& entries, const std::vect
 
     bool changed = false;
     for (const Setting& k : keys) {
-        std::size_t skip = 0;
-        while (skip < k.value.size() && isProfileSpace(static_cast<unsigned char>(k.value[skip]))) {
-            ++skip;
-        }
-        const std::string_view value = std::string_view(k.value).substr(skip);
+        const std::string_view value = trimmed(k.value, false);
         const auto found = where.find(lowered(k.key));
         if (found == where.end()) {
             where.emplace(lowered(k.key), merged.size());
@@ -219,56 +270,19 @@ bool sectionWriteLosesLines(const std::string& fileBytes, const char* section)
     const std::string wanted = lowered(section);
     int sections = 0;
     bool inside = false;
-    std::size_t at = 0;
-    while (at < fileBytes.size()) {
-        std::size_t end = at;
-        while (end < fileBytes.size() && fileBytes[end] != '\r' && fileBytes[end] != '\n') {
-            ++end;
-        }
-        std::size_t next = end;
-        while (next < fileBytes.size() && (fileBytes[next] == '\r' || fileBytes[next] == '\n')) {
-            ++next;
-        }
-        // No trail byte is white space, so the line trims by bytes.
-        std::size_t begin = at;
-        while (begin < end && isProfileSpace(static_cast<unsigned char>(fileBytes[begin]))) {
-            ++begin;
-        }
-        while (end > begin && isProfileSpace(static_cast<unsigned char>(fileBytes[end - 1]))) {
-            --end;
-        }
-        at = next;
-        if (begin == end) {
+    std::string line;
+    std::string name;
+    for (std::size_t at = 0; at < fileBytes.size();) {
+        line = nextLine(fileBytes, &at);
+        if (line.empty()) {
             continue;
         }
-        const std::string line = fileBytes.substr(begin, end - begin);
-
-        if (line[0] == '[') {
-            // The last "]" that is a character of its own, not the second
-            // byte of a double-byte one.
-            std::size_t close = std::string::npos;
-            for (std::size_t i = 0; i < line.size();
-                 i += static_cast<std::size_t>(mbcs::charLength(line.c_str() + i))) {
-                if (line[i] == ']') {
-                    close = i;
-                }
+        if (sectionLineName(line, &name)) {
+            inside = name == wanted;
+            if (inside && ++sections > 1) {
+                return true;
             }
-            if (close != std::string::npos && close > 0) {
-                std::size_t nameBegin = 1;
-                std::size_t nameEnd = close;
-                while (nameBegin < nameEnd && isProfileSpace(static_cast<unsigned char>(line[nameBegin]))) {
-                    ++nameBegin;
-                }
-                while (nameEnd > nameBegin && isProfileSpace(static_cast<unsigned char>(line[nameEnd - 1]))) {
-                    --nameEnd;
-                }
-                inside = lowered(line.substr(nameBegin, nameEnd - nameBegin)) == wanted;
-                if (inside && ++sections > 1) {
-                    return true;
-                }
-                continue;
-            }
-            // Without its "]" the line is an entry of the section above.
+            continue;
         }
         if (inside && line[0] == ';') {
             return true;

@@ -124,6 +124,45 @@ void WholeScan::paint()
     m_lastPaint = m_now();
 }
 
+bool WholeScan::stopBeforeEntry()
+{
+    m_title.tick();
+    paintWhenDue();
+    return stopOnEscape(kEscQuestion, m_view, [this] { showNow(); });
+}
+
+int WholeScan::listLog(const char* path)
+{
+    if (!hasLogExtension(path) || logReadTitle(&g_message, &g_logFile, path) != 0) {
+        return 0;
+    }
+    if (g_message.title[0] == '\0') {
+        std::strcpy(g_message.title, kNoTitle);
+    }
+
+    const int index = m_view.addRow(g_message.title, path);
+    if (index < 0) {
+        showNow();
+        m_view.ask(kTooMany, MB_OK | MB_ICONWARNING);
+        return -1;
+    }
+    if (m_view.isRemembered(path)) {
+        m_view.selectRow(index);
+    }
+    changed();
+    paintWhenDue();
+
+    if ((index + 1) % kQuestionInterval == 0) {
+        CString question;
+        question.Format("スレッド数が%dに達しました。\n検索を継続しますか？", index + 1);
+        showNow();
+        if (m_view.ask(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
 int ScanFolder(WholeScan& scan, const char* dir)
 {
     const SearchedFolder searched(scan.m_searched, dir);
@@ -146,11 +185,8 @@ int ScanFolder(WholeScan& scan, const char* dir)
         return 0;
     }
 
-    ScanView& view = scan.m_view;
     do {
-        scan.m_title.tick();
-        scan.paintWhenDue();
-        if (stopOnEscape(kEscQuestion, view, [&scan] { scan.showNow(); })) {
+        if (scan.stopBeforeEntry()) {
             result = -1;
             break;
         }
@@ -171,34 +207,9 @@ int ScanFolder(WholeScan& scan, const char* dir)
             continue;
         }
 
-        if (!hasLogExtension(path) || logReadTitle(&g_message, &g_logFile, path) != 0) {
-            continue;
-        }
-        if (g_message.title[0] == '\0') {
-            std::strcpy(g_message.title, kNoTitle);
-        }
-
-        const int index = view.addRow(g_message.title, path);
-        if (index < 0) {
-            scan.showNow();
-            view.ask(kTooMany, MB_OK | MB_ICONWARNING);
+        if (scan.listLog(path) != 0) {
             result = -1;
             break;
-        }
-        if (view.isRemembered(path)) {
-            view.selectRow(index);
-        }
-        scan.changed();
-        scan.paintWhenDue();
-
-        if ((index + 1) % kQuestionInterval == 0) {
-            CString question;
-            question.Format("スレッド数が%dに達しました。\n検索を継続しますか？", index + 1);
-            scan.showNow();
-            if (view.ask(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
-                result = -1;
-                break;
-            }
         }
     } while (FindNextFileA(find, &entry));
 

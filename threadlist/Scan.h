@@ -75,6 +75,14 @@ public:
 private:
     friend int ScanFolder(WholeScan& scan, const char* dir);
 
+    // The step before each entry: the title and the list brought up to date
+    // when their clocks are due, then the Esc poll; true when the scan must
+    // stop there.
+    bool stopBeforeEntry();
+    // Lists the file at `path` when it is a log the reader takes: 0 to go
+    // on, -1 when the scan must stop (a refused row, the 1000 question).
+    int listLog(const char* path);
+
     // A row was added or selected since the last paint.
     void changed() { m_waiting = true; }
     // Paints the list when something waits and the interval has passed.

@@ -190,13 +190,8 @@ protected:
 
     void expectRows(const std::vector<Row>& rows)
     {
-        std::vector<std::string> titles, wantPaths;
-        for (const Row& r : rows) {
-            titles.push_back(r.title);
-            wantPaths.push_back(r.path);
-        }
-        EXPECT_EQ(rowTitles(), titles);
-        EXPECT_EQ(paths(), wantPaths);
+        EXPECT_EQ(rowTitles(), titlesOf(rows));
+        EXPECT_EQ(paths(), pathsOf(rows));
     }
 };
 

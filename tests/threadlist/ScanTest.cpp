@@ -86,13 +86,8 @@ protected:
 
     void expectRows(const std::vector<Row>& rows)
     {
-        std::vector<std::string> titles, paths;
-        for (const Row& r : rows) {
-            titles.push_back(r.title);
-            paths.push_back(r.path);
-        }
-        EXPECT_EQ(m_view.rows, titles);
-        EXPECT_EQ(m_view.paths, paths);
+        EXPECT_EQ(m_view.rows, titlesOf(rows));
+        EXPECT_EQ(m_view.paths, pathsOf(rows));
     }
 
     std::vector<Call> questions() const { return m_view.calls(Call::ask); }

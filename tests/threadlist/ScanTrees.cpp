@@ -82,6 +82,24 @@ std::vector<Row> expectedRows(const std::string& root, const std::map<std::strin
     return rows;
 }
 
+std::vector<std::string> titlesOf(const std::vector<Row>& rows)
+{
+    std::vector<std::string> out;
+    for (const Row& r : rows) {
+        out.push_back(r.title);
+    }
+    return out;
+}
+
+std::vector<std::string> pathsOf(const std::vector<Row>& rows)
+{
+    std::vector<std::string> out;
+    for (const Row& r : rows) {
+        out.push_back(r.path);
+    }
+    return out;
+}
+
 const std::map<std::string, const char*>& basicTitles()
 {
     static const std::map<std::string, const char*> table = {

@@ -64,6 +64,10 @@ struct Row {
 // drift from the tree.
 std::vector<Row> expectedRows(const std::string& root, const std::map<std::string, const char*>& titles);
 
+// The titles and the paths of `rows`, in their order.
+std::vector<std::string> titlesOf(const std::vector<Row>& rows);
+std::vector<std::string> pathsOf(const std::vector<Row>& rows);
+
 // The titles of the tree "basic", null for the files that are no log.
 const std::map<std::string, const char*>& basicTitles();
 
