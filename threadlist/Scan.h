@@ -105,8 +105,9 @@ private:
 // box shows it, the current folder when empty. Each folder entered becomes
 // the title: "[Esc]で中断：<folder>を検索中...".
 //
-// For each entry, "." and ".." included, the Esc key is polled first (Yes to
-// "[Esc]キーが押されました。\n検索を中断しますか？" stops). A folder whose name
+// For each entry, "." and ".." included, the Esc key is polled first: after
+// a press the user is asked "[Esc]キーが押されました。\n検索を中断しますか？",
+// and only No lets the scan go on (stopOnEscape). A folder whose name
 // begins with "." is not entered, nor one that is a folder being searched
 // already (a link back to it or to a folder above); a link to a folder
 // elsewhere is followed like any folder. A file is listed when its

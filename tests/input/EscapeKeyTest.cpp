@@ -3,65 +3,33 @@
 // through a stand-in for the screen.
 #include "input/EscapeKey.h"
 
-#include "tests/input/FrontWindow.h"
+#include "tests/input/EscapeWindow.h"
 #include "tests/input/RecordingView.h"
-#include "tests/support/Messages.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using dialogtest::pressEsc;
-using inputtest::FrontWindow;
+using inputtest::EscapeWindow;
 using inputtest::RecordingView;
 
 const char kQuestion[] = "[Esc]キーが押されました。\n検索を中断しますか？";
 
-// Whether a key message for Esc waits in the thread's queue.
-bool escapeQueued()
-{
-    MSG msg;
-    return ::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && msg.wParam == VK_ESCAPE;
-}
-
-// Waits (without dispatching anything) until the press has reached the
-// queue, as it does while an operation works through its items.
-bool waitForQueuedEscape()
-{
-    for (int i = 0; i < 200; ++i) {
-        if (escapeQueued()) {
-            return true;
-        }
-        ::Sleep(10);
-    }
-    return false;
-}
-
+// The key is pressed for real while a window of the test's own is in front.
 class EscapeKeyTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_front = std::make_unique<FrontWindow>();
-        ASSERT_NE(m_front->hwnd(), nullptr);
-    }
-
-    void TearDown() override { m_front.reset(); }
+    void SetUp() override { ASSERT_TRUE(m_window.made()); }
 
     // Presses Esc and waits until the press has arrived.
-    void press()
-    {
-        pressEsc();
-        ASSERT_TRUE(waitForQueuedEscape()) << "the key press did not reach the test's thread";
-    }
+    void press() { ASSERT_TRUE(EscapeWindow::press()) << "the key press did not reach the test's thread"; }
 
-    std::unique_ptr<FrontWindow> m_front;
+    EscapeWindow m_window;
 };
 
 TEST_F(EscapeKeyTest, PressIsSeenOnceAndLeavesNoKeyForTheQuestion)
@@ -70,7 +38,8 @@ TEST_F(EscapeKeyTest, PressIsSeenOnceAndLeavesNoKeyForTheQuestion)
 
     press();
     EXPECT_TRUE(escapePressed());
-    EXPECT_FALSE(escapeQueued()) << "a queued Esc would answer the Yes/No question before the user sees it";
+    EXPECT_FALSE(EscapeWindow::escapeQueued())
+        << "a queued Esc would answer the Yes/No question before the user sees it";
     EXPECT_FALSE(escapePressed()) << "one press counts once";
 }
 
@@ -128,8 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, EscAnswer,
                          ::testing::Values(AnswerCase{"Yes", IDYES, true}, AnswerCase{"No", IDNO, false},
                                            AnswerCase{"Cancel", IDCANCEL, true},
                                            AnswerCase{"FailedBox", 0, true}),
-                         [](const ::testing::TestParamInfo<AnswerCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<AnswerCase>& p) { return std::string(p.param.name); });
 
 } // namespace

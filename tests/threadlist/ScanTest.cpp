@@ -5,7 +5,7 @@
 // front.
 #include "threadlist/Scan.h"
 
-#include "tests/input/FrontWindow.h"
+#include "tests/input/EscapeWindow.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Messages.h"
 #include "tests/threadlist/RecordingScanView.h"
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,29 +23,20 @@ namespace {
 
 using namespace scantrees;
 using dialogtest::inOrderWithin;
-using dialogtest::pressEsc;
+using inputtest::EscapeWindow;
 using scantest::Call;
 using scantest::RecordingScanView;
 
-bool escapeQueued()
+// Presses Esc for real; a press that does not arrive fails the test.
+void pressEsc()
 {
-    MSG msg;
-    return ::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && msg.wParam == VK_ESCAPE;
+    EXPECT_TRUE(EscapeWindow::press()) << "the key press did not reach the test's thread";
 }
 
 class Scan : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_front = std::make_unique<inputtest::FrontWindow>();
-        ASSERT_NE(m_front->hwnd(), nullptr);
-    }
-
-    void TearDown() override
-    {
-        m_front.reset();
-        ::GetAsyncKeyState(VK_ESCAPE);
-    }
+    void SetUp() override { ASSERT_TRUE(m_window.made()); }
+    void TearDown() override { ::GetAsyncKeyState(VK_ESCAPE); }
 
     // Scans `folder` as Refresh does: one whole scan, the top folder, its
     // end; the scan's result. Every scan ends alike: the end of the rows
@@ -117,7 +107,8 @@ protected:
         };
     }
 
-    std::unique_ptr<inputtest::FrontWindow> m_front;
+    // In front while the test runs, so that a pressed key reaches its queue.
+    EscapeWindow m_window;
     RecordingScanView m_view;
     // The clock of the scan; the system's when empty.
     WholeScan::Clock m_clock;
@@ -431,20 +422,13 @@ TEST_F(Scan, QuestionFindsNoQueuedEscape)
 {
     bool queued = false;
     m_view.onAdded = [&](int index) {
-        if (index != 0) {
-            return;
-        }
-        pressEsc();
-        for (int i = 0; i < 100 && !queued; ++i) {
-            queued = escapeQueued();
-            if (!queued) {
-                ::Sleep(10);
-            }
+        if (index == 0) {
+            queued = EscapeWindow::press();
         }
     };
     std::vector<bool> queuedAtQuestion;
     m_view.answer = [&](const std::string&, UINT) {
-        queuedAtQuestion.push_back(escapeQueued());
+        queuedAtQuestion.push_back(EscapeWindow::escapeQueued());
         return IDYES;
     };
     scan(tree("basic"));
