@@ -5,23 +5,10 @@
 
 void CMainDlg::SetBusy(BOOL busy)
 {
-    // The controls that a long operation must not let the user press, with
-    // the state each had when busy mode began.
-    static struct {
-        int id;
-        BOOL wasEnabled;
-    } s_busyControls[] = {
-        {IDC_BROWSE, FALSE},    {IDC_REFRESH, FALSE}, {IDC_SELECTALL, FALSE},
-        {IDC_DESELECTALL, FALSE}, {IDC_COPY, FALSE},  {IDC_ZIPCOPY, FALSE},
-        {ID_APP_EXIT, FALSE},
-    };
-    // The caption, which the operations overwrite with their progress.
-    static CString s_savedTitle;
-
     if (busy) {
         BeginWaitCursor();
-        GetWindowText(s_savedTitle);
-        for (auto& row : s_busyControls) {
+        GetWindowText(m_savedTitle);
+        for (BusyControl& row : m_busyControls) {
             CWnd* control = GetDlgItem(row.id);
             if (control == nullptr) {
                 continue;
@@ -32,8 +19,8 @@ void CMainDlg::SetBusy(BOOL busy)
         UpdateWindow();
     } else {
         EndWaitCursor();
-        SetWindowText(s_savedTitle);
-        for (const auto& row : s_busyControls) {
+        SetWindowText(m_savedTitle);
+        for (const BusyControl& row : m_busyControls) {
             CWnd* control = GetDlgItem(row.id);
             if (control != nullptr) {
                 control->EnableWindow(row.wasEnabled);

@@ -4,18 +4,16 @@
 
 namespace {
 
-// The path buffer of the running OnBrowse, for the browser's callback.
-char* g_browsePath = nullptr;
-
 // BFFM_SETSELECTION in its ANSI form (the headers map the plain name to the
 // wide form when UNICODE is set; this program never is).
 const UINT BFFM_SETSELECTION_ANSI = WM_USER + 102;
 
-int CALLBACK BrowseCallbackProc(HWND hwnd, UINT message, LPARAM /*lParam*/, LPARAM /*data*/)
+// `data` is the browser's user data: the path buffer of the running OnBrowse.
+int CALLBACK BrowseCallbackProc(HWND hwnd, UINT message, LPARAM /*lParam*/, LPARAM data)
 {
     if (message == BFFM_INITIALIZED) {
         // Open the browser on the folder that the edit shows.
-        ::SendMessageA(hwnd, BFFM_SETSELECTION_ANSI, TRUE, reinterpret_cast<LPARAM>(g_browsePath));
+        ::SendMessageA(hwnd, BFFM_SETSELECTION_ANSI, TRUE, data);
     }
     return 0;
 }
@@ -26,7 +24,6 @@ void CMainDlg::OnBrowse()
 {
     char path[MAX_PATH];
     GetDlgItemText(IDC_FOLDER, path, MAX_PATH);
-    g_browsePath = path;
 
     BROWSEINFOA info;
     info.hwndOwner = m_hWnd;
@@ -35,7 +32,7 @@ void CMainDlg::OnBrowse()
     info.lpszTitle = nullptr;
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = BrowseCallbackProc;
-    info.lParam = 0;
+    info.lParam = reinterpret_cast<LPARAM>(path);
     info.iImage = 0;
 
     LPITEMIDLIST item = ::SHBrowseForFolderA(&info);
@@ -48,7 +45,6 @@ void CMainDlg::OnBrowse()
         }
         SetDlgItemText(IDC_FOLDER, path);
     }
-    g_browsePath = nullptr;
 
     GetDlgItem(IDC_REFRESH)->SetFocus();
 }

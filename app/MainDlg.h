@@ -5,8 +5,9 @@
 //   app/BusyState.cpp        SetBusy, around the long operations
 //   app/FolderBrowser.cpp    OnBrowse
 //   app/Settings.cpp         loading (from OnInitDialog) and saving (OnDestroy)
-//   threadlist/Scan.cpp      OnRefresh, ScanFolder
-//   threadlist/Selection.cpp CollectSelection, UpdateButtons and the list buttons
+//   app/Refresh.cpp          OnRefresh, around the folder scan (threadlist/Scan.h)
+//                            that fills the list through app/ThreadListView.h
+//   app/Selection.cpp        CollectSelection, UpdateButtons and the list buttons
 //   app/CopyCommands.cpp     OnCopy, OnZipCopy and RunCopyCommand around both
 //                            copies (transfer/Copies.h)
 #pragma once
@@ -14,20 +15,8 @@
 #include <afxwin.h>
 
 #include "app/res/resource.h"
-#include "input/OperationView.h"
 
 class CopyView;
-
-// The dialog's title and its message boxes, as the long operations use them.
-class DialogView : public OperationView {
-public:
-    explicit DialogView(CWnd& dialog) : m_dialog(dialog) {}
-    void setTitle(const char* text) override { m_dialog.SetWindowText(text); }
-    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
-
-private:
-    CWnd& m_dialog;
-};
 
 class CMainDlg : public CDialog {
 public:
@@ -44,7 +33,6 @@ protected:
     HICON m_hIcon;
     CStringList m_allPaths;
     CStringList m_selPaths;
-    DialogView m_view{*this};
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -56,9 +44,6 @@ protected:
     // Selection model
     void CollectSelection();
     void UpdateButtons();
-
-    // Folder scan
-    int ScanFolder(const char* dir);
 
     // Copies to the handheld: `copy` (CopyToDevice or ZipCopyToDevice) on
     // the selected logs, with the dialog busy.
@@ -77,6 +62,20 @@ protected:
     afx_msg void OnZipCopy();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The busy state (SetBusy): the controls that a long operation must not
+    // let the user press, each with the state it had when busy mode began,
+    // and the caption, which the operations overwrite with their progress.
+    struct BusyControl {
+        int id;
+        BOOL wasEnabled;
+    };
+    BusyControl m_busyControls[7] = {
+        {IDC_BROWSE, FALSE}, {IDC_REFRESH, FALSE}, {IDC_SELECTALL, FALSE}, {IDC_DESELECTALL, FALSE},
+        {IDC_COPY, FALSE},   {IDC_ZIPCOPY, FALSE}, {ID_APP_EXIT, FALSE},
+    };
+    CString m_savedTitle;
 
     // In-process tests look at the path lists through this class.
     friend class MainDlgProbe;

@@ -2,15 +2,14 @@
 // executable, read while the dialog initialises and written when its window
 // is destroyed. The profile functions read and write it; the program reads
 // its bytes itself only to learn what a read or write of the whole section
-// would not carry (app/ProfileSection.h).
+// would not carry (settings/ProfileSection.h).
 #include "app/MainDlg.h"
 
 #include "app/App.h"
-#include "app/ProfileSection.h"
 #include "common/Mbcs.h"
+#include "settings/ProfileSection.h"
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -46,27 +45,7 @@ void cutToBytes(char* text, int limit)
     text[len] = '\0';
 }
 
-// One key of the section and its value.
-struct Setting {
-    std::string key;
-    std::string value;
-};
-
-bool isProfileSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string lowered(const std::string& text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
+using profile::Setting;
 
 // The settings file's bytes; false when it cannot be read (or is not there).
 bool readFileBytes(const char* path, std::string* bytes)
@@ -117,91 +96,34 @@ bool readSectionBuffer(std::vector<char>* buf, std::size_t fileSize)
     }
 }
 
-// The section's entries as the profile functions give them, "key=value"
-// each. False when the section cannot be read whole.
-bool readSection(std::vector<std::string>* entries, std::size_t fileSize)
+// Writes `keys` into the section with one write of the whole section, with
+// the same result as one profile write per key in their order
+// (profile::mergeSection); nothing when no key changes. -1 when the section
+// cannot be read whole or one write cannot carry it: the caller then writes
+// key by key.
+int writeMerged(const std::vector<Setting>& keys, std::size_t fileSize)
 {
     std::vector<char> buf;
     if (!readSectionBuffer(&buf, fileSize)) {
-        return false;
-    }
-    for (const std::string_view entry : profile::sectionEntries(buf.data(), buf.size())) {
-        entries->emplace_back(entry);
-    }
-    return true;
-}
-
-// Writes `keys` into the section with one write of the whole section, with
-// the same result as one profile write per key in their order: a key that
-// is there keeps its place and the letter case of its name and takes the
-// new value; a key that is not there is added at the end; every other entry
-// stays as it was. Each profile write rewrites the whole file, so per-key
-// writes cost time in the square of the number of keys.
-//
-// 0 when that is done, or when no key changes (per-key writes would leave
-// the file untouched, so nothing is written). -1 when the section holds what
-// a section write cannot carry (a line without "=", or one that starts with
-// it) or cannot be read whole: the caller then writes key by key.
-int writeMerged(const std::vector<Setting>& keys, std::size_t fileSize)
-{
-    std::vector<std::string> entries;
-    if (!readSection(&entries, fileSize)) {
         return -1;
     }
-    // Names are compared without regard to case, as the profile functions
-    // do; a name that appears twice is found at its first place.
-    std::map<std::string, std::size_t> where;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t eq = entries[i].find('=');
-        if (eq == std::string::npos || eq == 0) {
-            return -1;
-        }
-        where.emplace(lowered(entries[i].substr(0, eq)), i);
-    }
-
-    bool changed = false;
-    for (const Setting& k : keys) {
-        // A value is stored without its leading white space.
-        std::size_t skip = 0;
-        while (skip < k.value.size() && isProfileSpace(k.value[skip])) {
-            ++skip;
-        }
-        const std::string value = k.value.substr(skip);
-        const auto found = where.find(lowered(k.key));
-        if (found == where.end()) {
-            where.emplace(lowered(k.key), entries.size());
-            entries.push_back(k.key + "=" + value);
-            changed = true;
-            continue;
-        }
-        std::string& entry = entries[found->second];
-        const std::size_t eq = entry.find('=');
-        if (entry.compare(eq + 1, std::string::npos, value) != 0) {
-            entry.replace(eq + 1, std::string::npos, value);
-            changed = true;
-        }
-    }
-    if (!changed) {
-        return 0;
-    }
-
     std::string section;
-    for (const std::string& entry : entries) {
-        section += entry;
-        section += '\0';
+    switch (profile::mergeSection(profile::sectionEntries(buf.data(), buf.size()), keys, &section)) {
+    case profile::Merge::unchanged:
+        return 0;
+    case profile::Merge::merged:
+        ::WritePrivateProfileSectionA(kSection, section.data(), g_iniPath);
+        return 0;
+    case profile::Merge::keyByKey:
+        break;
     }
-    section += '\0';
-    ::WritePrivateProfileSectionA(kSection, section.data(), g_iniPath);
-    return 0;
+    return -1;
 }
 
-} // namespace
-
-void CMainDlg::LoadSettings()
+// The log folder: the stored one, else the browser's usual install folders,
+// else none (an empty `value`).
+void loadFolder(char (&value)[MAX_PATH])
 {
-    char value[MAX_PATH];
-
-    // The log folder, else the browser's usual install folders, else none.
     readString("folder", value);
     if (!folderExists(value)) {
         std::strcpy(value, "C:\\Program Files\\gikoNavi");
@@ -212,6 +134,41 @@ void CMainDlg::LoadSettings()
             }
         }
     }
+}
+
+// Appends the remembered selection to `paths`, up to the first missing or
+// empty key: from one read of the section, which costs what one key's read
+// costs, with the result of one read per key; per key where the section read
+// could give another result.
+void loadRemembered(CStringList& paths)
+{
+    char value[MAX_PATH];
+    const int count = static_cast<int>(::GetPrivateProfileIntA(kSection, "count", 0, g_iniPath));
+    std::string bytes;
+    std::vector<char> section;
+    if (count > 0 && readFileBytes(g_iniPath, &bytes) && !profile::hasUnicodeMark(bytes) &&
+        readSectionBuffer(&section, bytes.size())) {
+        const std::vector<std::string_view> entries = profile::sectionEntries(section.data(), section.size());
+        for (const std::string& path : profile::rememberedPaths(entries, count, sizeof value)) {
+            paths.AddTail(path.c_str());
+        }
+        return;
+    }
+    for (int n = 0; n < count; ++n) {
+        if (readString(profile::selectKey(n).c_str(), value) == 0) {
+            break;
+        }
+        paths.AddTail(value);
+    }
+}
+
+} // namespace
+
+void CMainDlg::LoadSettings()
+{
+    char value[MAX_PATH];
+
+    loadFolder(value);
     if (value[0] != '\0') {
         m_folderEdit.SetWindowText(value);
         GetDlgItem(IDC_REFRESH)->SetFocus();
@@ -228,29 +185,7 @@ void CMainDlg::LoadSettings()
     m_zipNameEdit.LimitText(kZipNameLimit);
     m_zipNameEdit.SetWindowText(value);
 
-    // The remembered selection, up to the first missing or empty key: from
-    // one read of the section, which costs what one key's read costs, with
-    // the result of one read per key; per key where the section read could
-    // give another result.
-    const int count = static_cast<int>(::GetPrivateProfileIntA(kSection, "count", 0, g_iniPath));
-    std::string bytes;
-    std::vector<char> section;
-    if (count > 0 && readFileBytes(g_iniPath, &bytes) && !profile::hasUnicodeMark(bytes) &&
-        readSectionBuffer(&section, bytes.size())) {
-        const std::vector<std::string_view> entries = profile::sectionEntries(section.data(), section.size());
-        for (const std::string& path : profile::rememberedPaths(entries, count, sizeof value)) {
-            m_selPaths.AddTail(path.c_str());
-        }
-    } else {
-        for (int n = 0; n < count; ++n) {
-            CString key;
-            key.Format("select%d", n);
-            if (readString(key, value) == 0) {
-                break;
-            }
-            m_selPaths.AddTail(value);
-        }
-    }
+    loadRemembered(m_selPaths);
 
     UpdateButtons();
 
@@ -276,9 +211,7 @@ void CMainDlg::SaveSettings()
     keys.push_back({"zfname", std::string(zipName)});
     int n = 0;
     for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr; ++n) {
-        CString key;
-        key.Format("select%d", n);
-        keys.push_back({std::string(key), std::string(m_selPaths.GetNext(pos))});
+        keys.push_back({profile::selectKey(n), std::string(m_selPaths.GetNext(pos))});
     }
     CString count;
     count.Format("%d", n);

@@ -4,13 +4,13 @@
 #
 #   scripts/bench-scan.sh                (MIRERO_BUILD: the build folder, default build)
 #
-# Prints, from one run: the bare walk, the hidden Refresh and the shown
-# Refresh of a tree of LOGS logs (default 20000) with their ratios, and the
-# shown Refresh of a tree of 999 logs (no "carry on?" question) against the
-# bare walk of that tree.
+# Prints, from one run: the bare walk, the scan without the dialog, the
+# hidden Refresh and the shown Refresh of a tree of LOGS logs (default
+# 20000) with their ratios, and the shown Refresh of a tree of 999 logs (no
+# "carry on?" question) against the bare walk of that tree.
 #
 # Environment: LOGS (default 20000); REPS (default 5) rounds, each running
-# the bare walk and the hidden Refresh of the large tree and the bare walk
+# the bare walk, the scan alone and the hidden Refresh of the large tree and the bare walk
 # and the shown Refresh of the small one one after the other; SHOWN_REPS
 # (default 2) shown Refreshes of the large tree. The fastest run of each
 # figure counts: the machine's other work only ever adds time, and it comes
@@ -69,9 +69,10 @@ timed() {
 
 "$run" "$baseline" "$wintree" >/dev/null # warms the file cache
 "$run" "$baseline" "$winsmall" >/dev/null
-bare_runs=() hidden_runs=() small_bare_runs=() small_shown_runs=() shown_runs=()
+bare_runs=() alone_runs=() hidden_runs=() small_bare_runs=() small_shown_runs=() shown_runs=()
 for _ in $(seq "$reps"); do
   bare_runs+=("$(timed "bare walk:" "$baseline" "$wintree")")
+  alone_runs+=("$(timed "scan alone:" "$bench" "$wintree" --reps 1 --alone)")
   hidden_runs+=("$(timed "hidden:" "$bench" "$wintree" --reps 1)")
   small_bare_runs+=("$(timed "bare walk $small:" "$baseline" "$winsmall")")
   small_shown_runs+=("$(timed "shown $small:" "$bench" "$winsmall" --reps 3 --visible)")
@@ -82,6 +83,7 @@ done
 
 best() { printf '%s\n' "$@" | min; }
 bare=$(best "${bare_runs[@]}")
+alone=$(best "${alone_runs[@]}")
 hidden=$(best "${hidden_runs[@]}")
 shown=$(best "${shown_runs[@]}")
 small_bare=$(best "${small_bare_runs[@]}")
@@ -90,9 +92,11 @@ small_shown=$(best "${small_shown_runs[@]}")
 echo
 echo "$logs logs (fastest of $reps runs; shown: of $shown_reps):"
 printf '  bare walk (enumerate, first 3071 bytes of each log): %10.1f ms\n' "$bare"
+printf '  the scan alone, without the dialog:                  %10.1f ms\n' "$alone"
 printf '  Refresh, dialog hidden:                              %10.1f ms\n' "$hidden"
 printf '  Refresh, dialog shown:                               %10.1f ms\n' "$shown"
-awk -v h="$hidden" -v b="$bare" -v s="$shown" 'BEGIN {
+awk -v h="$hidden" -v b="$bare" -v s="$shown" -v a="$alone" 'BEGIN {
+  printf "  scan alone / bare walk:                              %10.2f\n", a / b
   printf "  hidden / bare walk:                                  %10.2f (target <= 1.15)\n", h / b
   printf "  shown / hidden:                                      %10.2f (target <= 1.50)\n", s / h
 }'

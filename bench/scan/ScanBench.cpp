@@ -1,6 +1,6 @@
-// Refresh on the real dialog, timed.
+// Refresh on the real dialog, timed; or the folder scan alone.
 //
-//   scan_bench.exe FOLDER [--visible] [--selected N] [--reps R]
+//   scan_bench.exe FOLDER [--visible | --alone] [--selected N] [--reps R]
 //
 // Creates the main dialog from its template (with a settings file of its
 // own in the temporary folder) and runs the Refresh command on FOLDER R
@@ -10,8 +10,16 @@
 // remembered selection. The timed runs have the dialog hidden, or shown
 // with --visible. Prints the rows listed and the fastest run in
 // milliseconds.
+//
+// With --alone, the same runs of the folder scan without the dialog,
+// through a view that keeps the rows' paths in memory and takes the
+// remembered paths from a hashed set as the dialog's view does: what Refresh
+// costs beside its list box. The process then has a hidden window of its
+// own, as Refresh has its dialog (the Esc poll costs more in a process with
+// a window).
 #include "app/App.h"
 #include "app/MainDlg.h"
+#include "threadlist/Scan.h"
 
 #include <afxtest.h>
 #include <mbctype.h>
@@ -24,29 +32,122 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 using bench::nowMs;
 using dialogtest::pumpMessages;
+
+namespace {
+
+// Every step-th path of a listing of `total` is remembered, `selected` at
+// most.
+int rememberStep(int total, int selected)
+{
+    return total / selected > 0 ? total / selected : 1;
+}
+
+// The list as the scan fills it, in memory.
+class MemoryView : public ScanView {
+public:
+    void setTitle(const char* /*text*/) override {}
+    int ask(const char* /*text*/, UINT type) override
+    {
+        if ((type & MB_TYPEMASK) == MB_YESNO && (type & MB_ICONMASK) == MB_ICONQUESTION) {
+            ++questions;
+            return IDYES;
+        }
+        ++others;
+        return IDNO;
+    }
+    int addRow(const char* /*title*/, const char* path) override
+    {
+        paths.emplace_back(path);
+        return static_cast<int>(paths.size()) - 1;
+    }
+    bool isRemembered(const char* path) override { return remembered.count(path) != 0; }
+    void selectRow(int /*index*/) override { ++selected; }
+    void paint() override {}
+    void endRows() override {}
+
+    std::unordered_set<std::string> remembered;
+    std::vector<std::string> paths;
+    int selected = 0;
+    int questions = 0;
+    int others = 0;
+};
+
+void scanOnce(MemoryView& view, const char* folder)
+{
+    WholeScan scan(view);
+    ScanFolder(scan, folder);
+    scan.end();
+}
+
+int runAlone(const char* folder, int selected, int reps)
+{
+    const HWND window = ::CreateWindowExA(0, "STATIC", "scan", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                          ::GetModuleHandleA(nullptr), nullptr);
+
+    // First listing: warms the file cache and picks the remembered paths.
+    MemoryView first;
+    scanOnce(first, folder);
+    std::unordered_set<std::string> remembered;
+    const int total = static_cast<int>(first.paths.size());
+    if (selected > 0 && total > 0) {
+        const int step = rememberStep(total, selected);
+        for (int i = 0; i < total && static_cast<int>(remembered.size()) < selected; i += step) {
+            remembered.insert(first.paths[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    double best = 0;
+    MemoryView view;
+    for (int r = 0; r < reps; ++r) {
+        view = MemoryView();
+        view.remembered = remembered;
+        const double start = nowMs();
+        scanOnce(view, folder);
+        const double ms = nowMs() - start;
+        if (r == 0 || ms < best) {
+            best = ms;
+        }
+    }
+
+    ::DestroyWindow(window);
+    std::printf("rows %d selected %d questions %d other-boxes %d alone ms %.1f\n",
+                static_cast<int>(view.paths.size()), view.selected, view.questions, view.others, best);
+    return view.others == 0 ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     _setmbcp(_MB_CP_ANSI);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: scan_bench FOLDER [--visible] [--selected N] [--reps R]\n");
+        std::fprintf(stderr, "usage: scan_bench FOLDER [--visible | --alone] [--selected N] [--reps R]\n");
         return 2;
     }
     const char* folder = argv[1];
     bool visible = false;
+    bool alone = false;
     int selected = 100;
     int reps = 3;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--visible") == 0) {
             visible = true;
+        } else if (std::strcmp(argv[i], "--alone") == 0) {
+            alone = true;
         } else if (std::strcmp(argv[i], "--selected") == 0 && i + 1 < argc) {
             selected = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             reps = std::atoi(argv[++i]);
         }
+    }
+    if (alone) {
+        return runAlone(folder, selected, reps);
     }
 
     char temp[MAX_PATH];
@@ -87,7 +188,7 @@ int main(int argc, char** argv)
     CStringList& sel = MainDlgProbe::selPaths(dlg);
     const int total = static_cast<int>(all.GetCount());
     if (selected > 0 && total > 0) {
-        const int step = total / selected > 0 ? total / selected : 1;
+        const int step = rememberStep(total, selected);
         int i = 0;
         for (POSITION pos = all.GetHeadPosition(); pos != nullptr; ++i) {
             const CString& path = all.GetNext(pos);

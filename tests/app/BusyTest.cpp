@@ -76,5 +76,28 @@ TEST_F(BusyState, TheCaptionComesBackAfterProgressTexts)
     EXPECT_EQ(windowText(hwnd()), "ミレロ");
 }
 
+// The saved states and title belong to the dialog: another dialog's busy
+// state in between changes nothing of them.
+TEST_F(BusyState, EachDialogKeepsItsOwn)
+{
+    CMainDlg other;
+    ASSERT_TRUE(other.Create(IDD_MAIN));
+    ::SetWindowTextA(other.m_hWnd, "other");
+    const HWND otherCopy = ::GetDlgItem(other.m_hWnd, IDC_COPY);
+    ::EnableWindow(otherCopy, TRUE);
+    ::EnableWindow(item(IDC_COPY), FALSE);
+
+    dlg().SetBusy(TRUE);
+    other.SetBusy(TRUE);
+    other.SetBusy(FALSE);
+    dlg().SetBusy(FALSE);
+
+    EXPECT_EQ(windowText(hwnd()), "ミレロ");
+    EXPECT_FALSE(enabled(IDC_COPY));
+    EXPECT_EQ(windowText(other.m_hWnd), "other");
+    EXPECT_TRUE(::IsWindowEnabled(otherCopy));
+    ::DestroyWindow(other.m_hWnd);
+}
+
 } // namespace
 } // namespace dialogtest

@@ -555,6 +555,14 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
          "[default]\r\nfolder =  C:\\logs  \r\nzfname=\"2chlog\"\r\ncount=0\r\n",
          {},
          "C:\\logs"},
+        // A value is written without its leading white space, Ctrl-Z (the
+        // end of a DOS text file) included: this one changes nothing, and
+        // the file keeps its spaces around "=".
+        {"an unchanged value after white space and Ctrl-Z",
+         "[default]\r\nfolder = C:\\logs\r\nzfname=2chlog\r\ncount=0\r\n",
+         {},
+         " \t\x1a"
+         "C:\\logs"},
     };
     int serial = 0;
     for (const Case& c : cases) {

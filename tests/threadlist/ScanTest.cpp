@@ -1,15 +1,19 @@
-// Refresh on the real dialog: folder trees written on the Linux side at
-// build time (make_scan_trees.py, UTF-8 names), message boxes answered
-// through the framework's hook, and the Esc key pressed for real.
-//
-// Wine lists a folder in the order of the Linux directory, so the expected
-// rows come from a walk of the same tree with FindFirstFileA here.
-#include "tests/support/DialogHarness.h"
+// The folder scan without the dialog: the real folder trees (written at
+// build time by make_scan_trees.py), a stand-in for the list and the screen
+// that records every call of the scan in order and answers its questions,
+// and the Esc key pressed for real while a window of the test's own is in
+// front.
+#include "threadlist/Scan.h"
+
+#include "tests/input/EscapeWindow.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/Messages.h"
+#include "tests/threadlist/RecordingScanView.h"
+#include "tests/threadlist/ScanTrees.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -17,345 +21,110 @@
 
 namespace {
 
-using dialogtest::Box;
-using dialogtest::dropKeyMessages;
+using namespace scantrees;
 using dialogtest::inOrderWithin;
-using dialogtest::pressEsc;
-using dialogtest::toVector;
+using inputtest::EscapeWindow;
+using scantest::Call;
+using scantest::RecordingScanView;
 
-// Japanese names in code page 932.
-const std::string kThreadFolder = "\x83\x58\x83\x8c\x88\xea\x97\x97"; // スレ一覧
-const std::string kNihongo = "\x93\xfa\x96\x7b\x8c\xea";                // 日本語
-const std::string kHyou = "\x95\x5c";                                    // 表, ends in 0x5C
-const std::string kSo = "\x83\x5c";                                      // ソ, ends in 0x5C
-
-const char kEscQuestion[] = "[Esc]キーが押されました。\n検索を中断しますか？";
-const char kTooMany[] = "スレッド数が多すぎます。\n検索を中断します。";
-const char kNoLogs[] = "ログファイルが見つかりませんでした。";
-const char kThousand[] = "スレッド数が1000に達しました。\n検索を継続しますか？";
-const char kTitlePrefix[] = "[Esc]で中断：";
-
-const UINT kEscType = MB_YESNO | MB_ICONINFORMATION;
-const UINT kThousandType = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
-const UINT kWarningType = MB_OK | MB_ICONWARNING;
-
-std::string treesRoot()
+// Presses Esc for real; a press that does not arrive fails the test.
+void pressEsc()
 {
-    char exe[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string dir(exe);
-    dir.erase(dir.find_last_of('\\'));
-    return dir + "\\scan-trees";
+    EXPECT_TRUE(EscapeWindow::press()) << "the key press did not reach the test's thread";
 }
 
-std::string tree(const char* name)
-{
-    return treesRoot() + "\\" + name;
-}
-
-// What one folder entry is, as a walk of the tree meets it.
-struct Entry {
-    std::string path;
-    bool directory;
-};
-
-// Every entry of `dir` and of its subfolders, in enumeration order, depth
-// first; folders whose names start with a dot are met but not entered.
-void walkEntries(const std::string& dir, std::vector<Entry>* out)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((dir + "\\*.*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        const std::string path = dir + "\\" + fd.cFileName;
-        const bool isDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        out->push_back(Entry{path, isDir});
-        if (isDir && fd.cFileName[0] != '.') {
-            walkEntries(path, out);
-        }
-    } while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
-}
-
-// The title while `folder` is searched.
-std::string searching(const std::string& folder)
-{
-    return std::string(kTitlePrefix) + folder + "を検索中...";
-}
-
-// The title once the walk of `root` has met entries[0] to entries[count - 1]:
-// it names the folder entered last (dot folders are not entered).
-std::string titleAfter(const std::string& root, const std::vector<Entry>& entries, size_t count)
-{
-    std::string folder = root;
-    for (size_t i = 0; i < count && i < entries.size(); ++i) {
-        const std::string& p = entries[i].path;
-        if (entries[i].directory && p[p.find_last_of('\\') + 1] != '.') {
-            folder = p;
-        }
-    }
-    return searching(folder);
-}
-
-// The number of entries up to and including the one at `path`.
-size_t entriesThrough(const std::vector<Entry>& entries, const std::string& path)
-{
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].path == path) {
-            return i + 1;
-        }
-    }
-    ADD_FAILURE() << "not met by the walk: " << path;
-    return 0;
-}
-
-struct Row {
-    std::string path;
-    std::string title;
-};
-
-// The rows a refresh of `root` must give: the files of the walk that
-// `titles` (keyed by the path below root) lists with a title, in walk order.
-// A file of the tree missing from the table fails the test, so the table
-// cannot drift from the tree.
-std::vector<Row> expectedRows(const std::string& root, const std::map<std::string, const char*>& titles)
-{
-    std::vector<Entry> entries;
-    walkEntries(root, &entries);
-    std::vector<Row> rows;
-    for (const Entry& e : entries) {
-        if (e.directory) {
-            continue;
-        }
-        const std::string rel = e.path.substr(root.size() + 1);
-        auto it = titles.find(rel);
-        if (it == titles.end()) {
-            ADD_FAILURE() << "file not in the table: " << rel;
-            continue;
-        }
-        if (it->second != nullptr) {
-            rows.push_back(Row{e.path, it->second});
-        }
-    }
-    return rows;
-}
-
-const std::map<std::string, const char*>& basicTitles()
-{
-    static const std::map<std::string, const char*> table = {
-        {"plain.dat", "plain"},
-        {kThreadFolder + "\\" + kNihongo + ".dat", "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x58\x83\x8c"},
-        {kThreadFolder + "\\sub\\deep.dat", "deep"},
-        {kThreadFolder + "\\zz.dat", "list-zz"},
-        {"x.dat\\inner.dat", "inner"},
-        {"UPPER.DAT", "upper"},
-        {"a.dat.bak", nullptr},
-        {".dat", "dotdat"},
-        {".dot.dat", "dotfile"},
-        {"empty.dat", nullptr},
-        {"refused.dat", nullptr},
-        {"notitle.dat", "（タイトル不明）"},
-        {"same1.dat", "same"},
-        {"same2.dat", "same"},
-        {"readme.txt", nullptr},
-        {kHyou + "\\t.dat", "hyou"},
-        {kSo + "\\t.dat", "so"},
-    };
-    return table;
-}
-
-// Watches the dialog's title and the list's appended rows from inside their
-// window procedures, on the scan's own thread.
-struct Spy {
-    static WNDPROC s_dialogProc;
-    static WNDPROC s_listProc;
-    static std::function<void(const std::string&)> s_onTitle;
-    // Runs in place of the list's own LB_ADDSTRING when set.
-    static std::function<LRESULT(HWND, WPARAM, LPARAM)> s_addString;
-    static std::function<void(LRESULT)> s_onAdded;
-    // The list's redraw as last set, its paints with redraw on, and the
-    // rows added or selected since the last such paint.
-    static bool s_redraw;
-    static int s_paints;
-    static int s_unpainted;
-    static int s_mostUnpainted;
-
-    static LRESULT CALLBACK dialogProc(HWND h, UINT m, WPARAM w, LPARAM l)
-    {
-        if (m == WM_SETTEXT && s_onTitle) {
-            s_onTitle(reinterpret_cast<const char*>(l));
-        }
-        return ::CallWindowProcA(s_dialogProc, h, m, w, l);
-    }
-
-    static LRESULT CALLBACK listProc(HWND h, UINT m, WPARAM w, LPARAM l)
-    {
-        if (m == WM_SETREDRAW) {
-            s_redraw = w != 0;
-        } else if (m == WM_PAINT && s_redraw) {
-            ++s_paints;
-            s_mostUnpainted = std::max(s_mostUnpainted, s_unpainted);
-            s_unpainted = 0;
-        } else if (m == LB_SETSEL) {
-            ++s_unpainted;
-        }
-        if (m != LB_ADDSTRING) {
-            return ::CallWindowProcA(s_listProc, h, m, w, l);
-        }
-        ++s_unpainted;
-        const LRESULT r = s_addString ? s_addString(h, w, l) : ::CallWindowProcA(s_listProc, h, m, w, l);
-        if (s_onAdded) {
-            s_onAdded(r);
-        }
-        return r;
-    }
-
-    static LRESULT originalAdd(HWND h, WPARAM w, LPARAM l)
-    {
-        return ::CallWindowProcA(s_listProc, h, LB_ADDSTRING, w, l);
-    }
-
-    static void attach(HWND dialog, HWND list)
-    {
-        s_dialogProc = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dialogProc)));
-        s_listProc = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc)));
-    }
-
-    static void reset()
-    {
-        s_onTitle = nullptr;
-        s_addString = nullptr;
-        s_onAdded = nullptr;
-        s_redraw = true;
-        s_paints = 0;
-        s_unpainted = 0;
-        s_mostUnpainted = 0;
-    }
-};
-
-WNDPROC Spy::s_dialogProc = nullptr;
-WNDPROC Spy::s_listProc = nullptr;
-std::function<void(const std::string&)> Spy::s_onTitle;
-std::function<LRESULT(HWND, WPARAM, LPARAM)> Spy::s_addString;
-std::function<void(LRESULT)> Spy::s_onAdded;
-bool Spy::s_redraw = true;
-int Spy::s_paints = 0;
-int Spy::s_unpainted = 0;
-int Spy::s_mostUnpainted = 0;
-
-// What the user sees of the list at some moment.
-struct ListView {
-    int rows;
-    bool redraw;       // the list's redraw is on
-    int unpainted;     // rows added or selected since the list was last painted
-    bool updateWaits;  // part of the list still waits to be painted
-    int scrollMax;     // the scroll bar's range ends here
-};
-
-ListView lookAtList(HWND list)
-{
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE;
-    ::GetScrollInfo(list, SB_VERT, &si);
-    return ListView{static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0)), Spy::s_redraw, Spy::s_unpainted,
-                    ::GetUpdateRect(list, nullptr, FALSE) != FALSE, si.nMax};
-}
-
-// The list shows its rows, selections and scroll bar as they are.
-void expectCurrent(const ListView& v)
-{
-    EXPECT_TRUE(v.redraw);
-    EXPECT_EQ(v.unpainted, 0);
-    EXPECT_FALSE(v.updateWaits);
-    EXPECT_EQ(v.scrollMax, std::max(v.rows - 1, 0));
-}
-
-class ScanTest : public dialogtest::DialogTest {
+class Scan : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(m_window.made()); }
+    void TearDown() override { ::GetAsyncKeyState(VK_ESCAPE); }
+
+    // Scans `folder` as Refresh does: one whole scan, the top folder, its
+    // end; the scan's result. Every scan ends alike: the end of the rows
+    // once, after everything else but the last paint and a title that
+    // waited; and every question comes right after a paint.
+    int scan(const std::string& folder)
     {
-        DialogTest::SetUp();
-        openDialog();
-        takePostedRefresh();
-        Spy::attach(hwnd(), item(IDC_THREADLIST));
-        // Forget any Esc pressed before this test.
-        ::GetAsyncKeyState(VK_ESCAPE);
+        WholeScan::Clock clock = m_clock;
+        if (!clock) {
+            clock = [] { return ::GetTickCount(); };
+        }
+        int result = 0;
+        {
+            WholeScan whole(m_view, clock);
+            result = ScanFolder(whole, folder.c_str());
+            whole.end();
+        }
+        dialogtest::dropKeyMessages();
+
+        const std::vector<Call>& log = m_view.log;
+        const auto end =
+            std::find_if(log.begin(), log.end(), [](const Call& c) { return c.kind == Call::endRows; });
+        EXPECT_EQ(m_view.calls(Call::endRows).size(), 1u);
+        if (end != log.end()) {
+            EXPECT_TRUE(end + 1 != log.end() && end[1].kind == Call::paint) << "the last paint follows";
+            const auto rest =
+                std::count_if(end + 1, log.end(), [](const Call& c) { return c.kind != Call::title; });
+            EXPECT_EQ(rest, 1) << "after the last paint, a title at most";
+        }
+        for (auto c = log.begin(); c != log.end(); ++c) {
+            if (c->kind == Call::ask) {
+                EXPECT_TRUE(c != log.begin() && c[-1].kind == Call::paint) << "question " << c->text;
+            }
+        }
+        return result;
     }
 
-    void TearDown() override
+    void expectRows(const std::vector<Row>& rows)
     {
-        Spy::reset();
-        dropKeyMessages();
-        ::GetAsyncKeyState(VK_ESCAPE);
-        DialogTest::TearDown();
+        EXPECT_EQ(m_view.rows, titlesOf(rows));
+        EXPECT_EQ(m_view.paths, pathsOf(rows));
     }
 
-    void refresh(const std::string& folder)
-    {
-        ::SetDlgItemTextA(hwnd(), IDC_FOLDER, folder.c_str());
-        click(IDC_REFRESH);
-        dropKeyMessages();
-    }
+    std::vector<Call> questions() const { return m_view.calls(Call::ask); }
 
-    int rowCount() { return static_cast<int>(::SendMessageA(item(IDC_THREADLIST), LB_GETCOUNT, 0, 0)); }
-
-    std::vector<std::string> rowTitles()
+    // The title last set before each question.
+    std::vector<std::string> titlesAtQuestions() const
     {
         std::vector<std::string> out;
-        CListBox& list = MainDlgProbe::threadList(dlg());
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CString s;
-            list.GetText(i, s);
-            out.emplace_back(static_cast<const char*>(s));
-        }
-        return out;
-    }
-
-    std::vector<std::string> paths() { return toVector(MainDlgProbe::allPaths(dlg())); }
-
-    std::vector<int> selectedRows()
-    {
-        std::vector<int> out;
-        for (int i = 0; i < rowCount(); ++i) {
-            if (::SendMessageA(item(IDC_THREADLIST), LB_GETSEL, i, 0) > 0) {
-                out.push_back(i);
+        std::string title;
+        for (const Call& c : m_view.log) {
+            if (c.kind == Call::title) {
+                title = c.text;
+            } else if (c.kind == Call::ask) {
+                out.push_back(title);
             }
         }
         return out;
     }
 
-    void expectRows(const std::vector<Row>& rows)
+    // Presses Esc once the first row is listed.
+    void pressEscAfterTheFirstRow()
     {
-        std::vector<std::string> titles, wantPaths;
-        for (const Row& r : rows) {
-            titles.push_back(r.title);
-            wantPaths.push_back(r.path);
-        }
-        EXPECT_EQ(rowTitles(), titles);
-        EXPECT_EQ(paths(), wantPaths);
+        m_view.onAdded = [](int index) {
+            if (index == 0) {
+                pressEsc();
+            }
+        };
     }
+
+    // In front while the test runs, so that a pressed key reaches its queue.
+    EscapeWindow m_window;
+    RecordingScanView m_view;
+    // The clock of the scan; the system's when empty.
+    WholeScan::Clock m_clock;
 };
 
-TEST_F(ScanTest, ListsAcceptedLogsDepthFirstInEnumerationOrder)
+TEST_F(Scan, ListsAcceptedLogsDepthFirstInEnumerationOrder)
 {
     const std::string root = tree("basic");
     const std::vector<Row> want = expectedRows(root, basicTitles());
     ASSERT_EQ(want.size(), 13u);
 
-    std::vector<std::string> titles;
-    Spy::s_onTitle = [&](const std::string& t) { titles.push_back(t); };
-    const std::string before = windowText(hwnd());
-    refresh(root);
+    EXPECT_EQ(scan(root), 0);
 
     expectRows(want);
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
-    EXPECT_EQ(windowText(hwnd()), before);
+    EXPECT_TRUE(questions().empty());
+    EXPECT_TRUE(m_view.calls(Call::select).empty());
 
     // Each subfolder's logs form one block where the folder is met.
     for (const std::string& folder : {kThreadFolder, std::string("x.dat"), kHyou, kSo}) {
@@ -372,8 +141,7 @@ TEST_F(ScanTest, ListsAcceptedLogsDepthFirstInEnumerationOrder)
 
     // The title names the folders as they are entered, dot folders never:
     // the first at once, the others on the title's clock, so that some may
-    // be passed over, and the one entered last before the busy state puts
-    // back the title from before.
+    // be passed over, and the one entered last at the end.
     std::vector<std::string> folderTitles{searching(root)};
     std::vector<Entry> entries;
     walkEntries(root, &entries);
@@ -383,50 +151,115 @@ TEST_F(ScanTest, ListsAcceptedLogsDepthFirstInEnumerationOrder)
             folderTitles.push_back(searching(e.path));
         }
     }
-    ASSERT_GE(titles.size(), 3u);
+    const std::vector<std::string> titles = m_view.titles();
+    ASSERT_GE(titles.size(), 2u);
     EXPECT_EQ(titles.front(), folderTitles.front());
-    EXPECT_EQ(titles[titles.size() - 2], folderTitles.back());
-    EXPECT_EQ(titles.back(), before);
-    titles.pop_back();
+    EXPECT_EQ(titles.back(), folderTitles.back());
     EXPECT_TRUE(inOrderWithin(titles, folderTitles)) << ::testing::PrintToString(titles);
 }
 
-// Folders met faster than the title's clock: the title is set at most once
-// per interval, besides the first folder's, the one set for the 1000
-// question, the last one's and the title put back at the end.
-TEST_F(ScanTest, TitleIsSetOnAClockWhileFoldersGoBy)
+// Folders met faster than the title's clock: the title is set once per
+// interval, besides the first folder's, the one set for the 1000 question
+// and the last one's. The clock moves 1 ms with every row, one row a folder.
+TEST_F(Scan, TitleIsSetOnAClockWhileFoldersGoBy)
 {
     const std::string root = tree("folders");
-    std::vector<std::string> titles;
-    Spy::s_onTitle = [&](const std::string& t) { titles.push_back(t); };
-    const DWORD start = ::GetTickCount();
-    m_answer = [](const Box&) { return IDYES; }; // the 1000 question
-    refresh(root);
-    const DWORD elapsed = ::GetTickCount() - start;
+    DWORD now = 0;
+    m_clock = [&] { return now; };
+    m_view.onAdded = [&](int) { ++now; };
+    m_view.answer = [](const std::string&, UINT) { return IDYES; }; // the 1000 question
+    EXPECT_EQ(scan(root), 0);
 
-    ASSERT_EQ(rowCount(), 1001);
-    EXPECT_LE(titles.size(), elapsed / 40 + 4) << "in " << elapsed << " ms";
+    ASSERT_EQ(m_view.rows.size(), 1001u);
+    const std::vector<std::string> titles = m_view.titles();
+    EXPECT_LE(titles.size(), now / kProgressIntervalMs + 4);
+    EXPECT_GE(titles.size(), now / kProgressIntervalMs - 1) << "the title keeps up with the folders";
     ASSERT_GE(titles.size(), 3u);
     EXPECT_EQ(titles.front(), searching(root));
     std::vector<Entry> entries;
     walkEntries(root, &entries);
-    EXPECT_EQ(titles[titles.size() - 2], titleAfter(root, entries, entries.size()));
+    EXPECT_EQ(titles.back(), titleAfter(root, entries, entries.size()));
 }
 
-TEST_F(ScanTest, FolderEndingInBackslashGetsNoSecondOne)
+// The rows listed before each paint of the list up to the end of the rows,
+// and the rows after the last of those paints.
+struct Paints {
+    std::vector<size_t> rowsBefore;
+    size_t rest = 0;
+};
+
+Paints paintsOf(const std::vector<Call>& log)
+{
+    Paints p;
+    for (const Call& call : log) {
+        if (call.kind == Call::row) {
+            ++p.rest;
+        } else if (call.kind == Call::paint) {
+            p.rowsBefore.push_back(p.rest);
+            p.rest = 0;
+        } else if (call.kind == Call::endRows) {
+            break;
+        }
+    }
+    return p;
+}
+
+// The list is painted when rows wait and the interval has passed since its
+// last paint, and once more at the end. The clock moves `step` ms with every
+// row.
+TEST_F(Scan, ListIsPaintedOnItsClockWhileRowsArrive)
+{
+    struct Case {
+        DWORD step;
+        size_t rowsPerPaint;
+    };
+    for (const Case c : {Case{15, 3}, Case{10, 4}, Case{39, 2}, Case{40, 1}, Case{100, 1}}) {
+        SCOPED_TRACE(c.step);
+        m_view = RecordingScanView();
+        DWORD now = 0;
+        m_clock = [&] { return now; };
+        m_view.onAdded = [&](int) { now += c.step; };
+        EXPECT_EQ(scan(tree("many999")), 0);
+
+        ASSERT_EQ(m_view.rows.size(), 999u);
+        const Paints p = paintsOf(m_view.log);
+        EXPECT_EQ(p.rowsBefore, std::vector<size_t>(999 / c.rowsPerPaint, c.rowsPerPaint));
+        EXPECT_EQ(p.rest, 999 % c.rowsPerPaint) << "the rest waits for the last paint";
+    }
+}
+
+// Time passes while folders are entered and files go by, but the list is
+// painted on its clock only when rows wait. The clock moves a second with
+// every title and every paint, and stands still with the rows.
+TEST_F(Scan, ListIsNotPaintedOnItsClockWithoutRowsWaiting)
+{
+    DWORD now = 0;
+    m_clock = [&] { return now; };
+    m_view.onTitle = [&](const std::string&) { now += 1000; };
+    m_view.onPaint = [&] { now += 1000; };
+    EXPECT_EQ(scan(tree("basic")), 0);
+
+    const Paints p = paintsOf(m_view.log);
+    EXPECT_GE(p.rowsBefore.size(), 3u) << "painted as folders were entered after rows";
+    for (size_t rows : p.rowsBefore) {
+        EXPECT_GT(rows, 0u) << ::testing::PrintToString(p.rowsBefore);
+    }
+}
+
+TEST_F(Scan, FolderEndingInBackslashGetsNoSecondOne)
 {
     const std::string root = tree("basic");
-    refresh(root + "\\");
+    scan(root + "\\");
     expectRows(expectedRows(root, basicTitles()));
 }
 
-TEST_F(ScanTest, EmptyFolderTextSearchesTheCurrentFolder)
+TEST_F(Scan, EmptyFolderTextSearchesTheCurrentFolder)
 {
     char saved[MAX_PATH];
     ::GetCurrentDirectoryA(MAX_PATH, saved);
     const std::string root = tree("basic");
     ASSERT_TRUE(::SetCurrentDirectoryA(root.c_str()));
-    refresh("");
+    scan("");
     ::SetCurrentDirectoryA(saved);
 
     std::vector<Row> want = expectedRows(root, basicTitles());
@@ -434,75 +267,56 @@ TEST_F(ScanTest, EmptyFolderTextSearchesTheCurrentFolder)
         r.path.erase(0, root.size() + 1);
     }
     expectRows(want);
+    EXPECT_EQ(m_view.titles().front(), searching(""));
 }
 
-TEST_F(ScanTest, MissingFolderEndsWithTheEmptyListWarning)
+TEST_F(Scan, MissingFolderListsNothingAndAsksNothing)
 {
-    refresh(tree("no-such-folder"));
-    EXPECT_EQ(rowCount(), 0);
-    EXPECT_TRUE(paths().empty());
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, kNoLogs);
-    EXPECT_EQ(m_boxes[0].type, kWarningType);
-    EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
-    for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
-        EXPECT_FALSE(enabled(id)) << id;
-    }
-    EXPECT_TRUE(enabled(IDC_REFRESH));
-    EXPECT_TRUE(enabled(IDC_BROWSE));
+    const std::string folder = tree("no-such-folder");
+    EXPECT_EQ(scan(folder), 0);
+    EXPECT_TRUE(m_view.rows.empty());
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(m_view.titles(), std::vector<std::string>{searching(folder)});
 }
 
-TEST_F(ScanTest, RemembersSelectionByExactPathOnly)
+// The rows whose paths the view remembers are selected as they are listed,
+// each right after its row.
+TEST_F(Scan, SelectsRememberedRowsAsTheyAreListed)
 {
     const std::string root = tree("basic");
     const std::vector<Row> want = expectedRows(root, basicTitles());
-    auto rowOf = [&](const std::string& rel) {
-        for (size_t i = 0; i < want.size(); ++i) {
-            if (want[i].path == root + "\\" + rel) {
-                return static_cast<int>(i);
-            }
+    m_view.remembered = {root + "\\same2.dat", root + "\\" + kThreadFolder + "\\sub\\deep.dat",
+                         root + "\\gone.dat"};
+    scan(root);
+    expectRows(want);
+
+    std::vector<int> selected;
+    for (size_t i = 0; i < m_view.log.size(); ++i) {
+        const Call& c = m_view.log[i];
+        if (c.kind != Call::select) {
+            continue;
         }
-        return -1;
-    };
-
-    CStringList& sel = MainDlgProbe::selPaths(dlg());
-    sel.AddTail((root + "\\same2.dat").c_str());
-    sel.AddTail((root + "\\PLAIN.DAT").c_str()); // the row's path is plain.dat
-    sel.AddTail((root + "\\" + kThreadFolder + "\\sub\\deep.dat").c_str());
-    sel.AddTail((root + "\\gone.dat").c_str());
-    const std::vector<std::string> remembered = toVector(sel);
-
-    // The buttons start disabled; the restored selection enables them.
-    refresh(root);
-    std::vector<int> wantSel{rowOf("same2.dat"), rowOf(kThreadFolder + "\\sub\\deep.dat")};
-    std::sort(wantSel.begin(), wantSel.end());
-    EXPECT_EQ(selectedRows(), wantSel);
-    EXPECT_EQ(toVector(sel), remembered);
-    for (int id : {IDC_SELECTALL, IDC_DESELECTALL, IDC_COPY, IDC_ZIPCOPY}) {
-        EXPECT_TRUE(enabled(id)) << id;
+        selected.push_back(c.index);
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(m_view.log[i - 1].kind, Call::row);
+        EXPECT_EQ(m_view.log[i - 1].index, c.index);
+        EXPECT_EQ(m_view.remembered.count(m_view.log[i - 1].path), 1u);
     }
-
-    // The selection shown before a refresh is not what comes back.
-    click(IDC_SELECTALL);
-    ASSERT_EQ(static_cast<int>(selectedRows().size()), rowCount());
-    refresh(root);
-    EXPECT_EQ(rowCount(), static_cast<int>(want.size()));
-    EXPECT_EQ(paths().size(), want.size());
-    EXPECT_EQ(selectedRows(), wantSel);
-    EXPECT_EQ(toVector(sel), remembered);
-
-    // Each refresh looks at the remembered paths as they are then.
-    sel.RemoveAll();
-    sel.AddTail((root + "\\UPPER.DAT").c_str());
-    refresh(root);
-    EXPECT_EQ(selectedRows(), std::vector<int>{rowOf("UPPER.DAT")});
+    std::vector<int> wantSel;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (m_view.remembered.count(want[i].path) != 0) {
+            wantSel.push_back(static_cast<int>(i));
+        }
+    }
+    EXPECT_EQ(wantSel.size(), 2u);
+    EXPECT_EQ(selected, wantSel);
 }
 
 struct ThousandCase {
     const char* tree;
     int answer;
-    int rows;
-    int questions;
+    size_t rows;
+    size_t questions;
 };
 
 void PrintTo(const ThousandCase& c, std::ostream* os)
@@ -510,27 +324,27 @@ void PrintTo(const ThousandCase& c, std::ostream* os)
     *os << c.tree << (c.answer == IDYES ? ", Yes" : ", No");
 }
 
-class ThousandQuestion : public ScanTest, public ::testing::WithParamInterface<ThousandCase> {};
+class ThousandQuestion : public Scan, public ::testing::WithParamInterface<ThousandCase> {};
 
 TEST_P(ThousandQuestion, AskedOnceAtTheThousandthRow)
 {
     const ThousandCase c = GetParam();
-    int rowsAtQuestion = -1;
-    m_answer = [&](const Box&) {
-        rowsAtQuestion = rowCount();
+    size_t rowsAtQuestion = 0;
+    m_view.answer = [&](const std::string&, UINT) {
+        rowsAtQuestion = m_view.rows.size();
         return c.answer;
     };
-    refresh(tree(c.tree));
+    EXPECT_EQ(scan(tree(c.tree)), c.answer == IDNO ? -1 : 0);
 
-    EXPECT_EQ(rowCount(), c.rows);
-    EXPECT_EQ(static_cast<int>(paths().size()), c.rows);
-    ASSERT_EQ(static_cast<int>(m_boxes.size()), c.questions);
+    EXPECT_EQ(m_view.rows.size(), c.rows);
+    EXPECT_EQ(m_view.paths.size(), c.rows);
+    const std::vector<Call> asked = questions();
+    ASSERT_EQ(asked.size(), c.questions);
     if (c.questions == 1) {
-        EXPECT_EQ(m_boxes[0].text, kThousand);
-        EXPECT_EQ(m_boxes[0].type, kThousandType);
-        EXPECT_EQ(rowsAtQuestion, 1000);
+        EXPECT_EQ(asked[0].text, kThousand);
+        EXPECT_EQ(asked[0].type, kThousandType);
+        EXPECT_EQ(rowsAtQuestion, 1000u);
     }
-    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, ThousandQuestion,
@@ -541,39 +355,29 @@ INSTANTIATE_TEST_SUITE_P(Trees, ThousandQuestion,
                              return std::string(p.param.tree) + (p.param.answer == IDYES ? "_Yes" : "_No");
                          });
 
-TEST_F(ScanTest, RefusedRowStopsTheSearchAndKeepsTheRowsSoFar)
+TEST_F(Scan, RefusedRowStopsTheSearchAndKeepsTheRowsSoFar)
 {
     const std::string root = tree("basic");
     const std::vector<Row> want = expectedRows(root, basicTitles());
-    Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
-        if (::SendMessageA(h, LB_GETCOUNT, 0, 0) >= 3) {
-            return LB_ERRSPACE;
-        }
-        return Spy::originalAdd(h, w, l);
-    };
-    refresh(root);
+    m_view.refuseFrom = 3;
+    EXPECT_EQ(scan(root), -1);
 
     expectRows(std::vector<Row>(want.begin(), want.begin() + 3));
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, kTooMany);
-    EXPECT_EQ(m_boxes[0].type, kWarningType);
-    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
-}
-
-TEST_F(ScanTest, EscPressedBeforeTheRefreshIsIgnored)
-{
-    pressEsc();
-    dropKeyMessages();
-    const std::string root = tree("basic");
-    refresh(root);
-    EXPECT_TRUE(m_boxes.empty());
-    expectRows(expectedRows(root, basicTitles()));
+    const std::vector<Call> asked = questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, kTooMany);
+    EXPECT_EQ(asked[0].type, kWarningType);
+    // The fourth log was offered and refused.
+    const std::vector<Call> added = m_view.calls(Call::row);
+    ASSERT_EQ(added.size(), 4u);
+    EXPECT_LT(added.back().index, 0);
+    EXPECT_EQ(added.back().path, want[3].path);
 }
 
 // Esc pressed after the first row and again at every question, each answered
 // No: every entry after that row is polled once, "." and "..", dot folders
 // and files of any kind alike, and the search goes on to the end.
-TEST_F(ScanTest, EscIsPolledBeforeEveryEntry)
+TEST_F(Scan, EscIsPolledBeforeEveryEntry)
 {
     const std::string root = tree("basic");
     std::vector<Entry> entries;
@@ -587,95 +391,76 @@ TEST_F(ScanTest, EscIsPolledBeforeEveryEntry)
     const size_t polled = entries.size() - first - 1;
     ASSERT_GT(polled, 20u);
 
-    Spy::s_onAdded = [](LRESULT index) {
-        if (index == 0) {
-            pressEsc();
-        }
-    };
-    std::vector<int> rowsAtQuestion;
-    m_answer = [&](const Box&) {
-        rowsAtQuestion.push_back(rowCount());
+    pressEscAfterTheFirstRow();
+    std::vector<size_t> rowsAtQuestion;
+    m_view.answer = [&](const std::string&, UINT) {
+        rowsAtQuestion.push_back(m_view.rows.size());
         pressEsc();
         return IDNO;
     };
-    refresh(root);
+    EXPECT_EQ(scan(root), 0);
 
     expectRows(want);
-    ASSERT_EQ(m_boxes.size(), polled);
-    for (size_t i = 0; i < m_boxes.size(); ++i) {
-        const Box& b = m_boxes[i];
-        EXPECT_EQ(b.text, kEscQuestion);
-        EXPECT_EQ(b.type, kEscType);
+    const std::vector<Call> asked = questions();
+    const std::vector<std::string> titles = titlesAtQuestions();
+    ASSERT_EQ(asked.size(), polled);
+    for (size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].text, kEscQuestion);
+        EXPECT_EQ(asked[i].type, kEscType);
         // Asked before entry first + 1 + i: the title names the folder
         // entered last, also when its clock had not come round yet.
-        EXPECT_EQ(b.caption, titleAfter(root, entries, first + 1 + i)) << "question " << i;
+        EXPECT_EQ(titles[i], titleAfter(root, entries, first + 1 + i)) << "question " << i;
     }
     // The question after the first row comes before anything else is listed.
     ASSERT_FALSE(rowsAtQuestion.empty());
-    EXPECT_EQ(rowsAtQuestion[0], 1);
-    EXPECT_TRUE(isOpen());
-}
-
-bool escapeQueued()
-{
-    MSG msg;
-    return ::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && msg.wParam == VK_ESCAPE;
+    EXPECT_EQ(rowsAtQuestion[0], 1u);
 }
 
 // A real message box would take the press's queued key as its answer before
 // the user saw it; the poll takes it out of the queue first.
-TEST_F(ScanTest, QuestionFindsNoQueuedEscape)
+TEST_F(Scan, QuestionFindsNoQueuedEscape)
 {
     bool queued = false;
-    Spy::s_onAdded = [&](LRESULT index) {
-        if (index != 0) {
-            return;
-        }
-        pressEsc();
-        for (int i = 0; i < 100 && !queued; ++i) {
-            queued = escapeQueued();
-            if (!queued) {
-                ::Sleep(10);
-            }
+    m_view.onAdded = [&](int index) {
+        if (index == 0) {
+            queued = EscapeWindow::press();
         }
     };
     std::vector<bool> queuedAtQuestion;
-    m_answer = [&](const Box&) {
-        queuedAtQuestion.push_back(escapeQueued());
+    m_view.answer = [&](const std::string&, UINT) {
+        queuedAtQuestion.push_back(EscapeWindow::escapeQueued());
         return IDYES;
     };
-    refresh(tree("basic"));
+    scan(tree("basic"));
 
-    ASSERT_TRUE(queued) << "the key press did not reach the dialog's thread";
+    ASSERT_TRUE(queued) << "the key press did not reach the test's thread";
     EXPECT_EQ(queuedAtQuestion, std::vector<bool>{false});
-    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(m_view.rows.size(), 1u);
 }
 
-TEST_F(ScanTest, YesBeforeTheFirstLogEndsWithTheEmptyListWarning)
+TEST_F(Scan, YesBeforeTheFirstLogListsNothing)
 {
     bool pressed = false;
-    Spy::s_onTitle = [&](const std::string& t) {
+    m_view.onTitle = [&](const std::string& t) {
         if (!pressed && t.compare(0, sizeof kTitlePrefix - 1, kTitlePrefix) == 0) {
             pressed = true;
             pressEsc();
         }
     };
-    m_answer = [](const Box&) { return IDYES; };
-    refresh(tree("basic"));
+    m_view.answer = [](const std::string&, UINT) { return IDYES; };
+    EXPECT_EQ(scan(tree("basic")), -1);
 
-    EXPECT_EQ(rowCount(), 0);
-    ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
-    EXPECT_EQ(m_boxes[0].type, kEscType);
-    EXPECT_EQ(m_boxes[1].text, kNoLogs);
-    EXPECT_EQ(::GetFocus(), item(IDC_BROWSE));
-    EXPECT_TRUE(isOpen());
+    EXPECT_TRUE(m_view.rows.empty());
+    const std::vector<Call> asked = questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, kEscQuestion);
+    EXPECT_EQ(asked[0].type, kEscType);
 }
 
 // The thousandth row lies inside "sub", which holds more logs after it: Esc
 // pressed at that question stops the search there, and nothing after "sub"
 // in the top folder is examined.
-TEST_F(ScanTest, StopInsideASubfolderEndsTheWholeRefresh)
+TEST_F(Scan, StopInsideASubfolderEndsTheWholeScan)
 {
     const std::string root = tree("nested");
     std::map<std::string, const char*> table{{"other\\o.dat", "other"}};
@@ -697,20 +482,20 @@ TEST_F(ScanTest, StopInsideASubfolderEndsTheWholeRefresh)
     const std::vector<Row> all = expectedRows(root, table);
     ASSERT_EQ(all.size(), 1016u);
 
-    m_answer = [&](const Box& b) {
-        if (b.text == kThousand) {
+    m_view.answer = [&](const std::string& text, UINT) {
+        if (text == kThousand) {
             pressEsc();
         }
         return IDYES;
     };
-    refresh(root);
+    EXPECT_EQ(scan(root), -1);
 
-    ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[0].text, kThousand);
-    EXPECT_EQ(m_boxes[1].text, kEscQuestion);
+    const std::vector<Call> asked = questions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, kThousand);
+    EXPECT_EQ(asked[1].text, kEscQuestion);
     expectRows(std::vector<Row>(all.begin(), all.begin() + 1000));
-    EXPECT_EQ(paths().back().compare(0, root.size() + 5, root + "\\sub\\"), 0);
-    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+    EXPECT_EQ(m_view.paths.back().compare(0, root.size() + 5, root + "\\sub\\"), 0);
 }
 
 struct LinkCase {
@@ -723,7 +508,7 @@ void PrintTo(const LinkCase& c, std::ostream* os)
     *os << c.tree;
 }
 
-class FolderLinks : public ScanTest, public ::testing::WithParamInterface<LinkCase> {};
+class FolderLinks : public Scan, public ::testing::WithParamInterface<LinkCase> {};
 
 // A link back to the folder itself or to a folder above is not followed
 // (each log is listed once); links to folders that are not above them are
@@ -732,17 +517,16 @@ TEST_P(FolderLinks, ListEachLogOnceUnlessTheyLeadElsewhere)
 {
     const LinkCase c = GetParam();
     const std::string root = tree(c.tree);
-    refresh(root);
+    EXPECT_EQ(scan(root), 0);
 
-    std::vector<std::string> got = paths();
-    EXPECT_EQ(static_cast<int>(got.size()), rowCount());
+    std::vector<std::string> got = m_view.paths;
+    EXPECT_EQ(got.size(), m_view.rows.size());
     for (std::string& p : got) {
         p.erase(0, root.size() + 1);
     }
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, c.logs);
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+    EXPECT_TRUE(questions().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, FolderLinks,
@@ -753,24 +537,25 @@ INSTANTIATE_TEST_SUITE_P(Trees, FolderLinks,
                              LinkCase{"twodots", {"a.dat", "sub\\b.dat"}},
                              // again -> real, far -> ..\links-outside
                              LinkCase{"links", {"a.dat", "again\\r.dat", "far\\o.dat", "real\\r.dat"}}),
-                         [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.tree); });
+                         [](const ::testing::TestParamInfo<LinkCase>& p) {
+                             return std::string(p.param.tree);
+                         });
 
 // Wine opens these names as devices, and a read of aux or com1 waits for
 // ever: they are passed over like files that cannot be opened.
-TEST_F(ScanTest, FilesNamedLikeDevicesArePassedOver)
+TEST_F(Scan, FilesNamedLikeDevicesArePassedOver)
 {
     const std::string root = tree("devices");
     const std::map<std::string, const char*> titles = {
-        {"a.dat", "devices a"},  {"aux.dat", nullptr},    {"com1.dat", nullptr},
+        {"a.dat", "devices a"},    {"aux.dat", nullptr},        {"com1.dat", nullptr},
         {"sub\\AUX.DAT", nullptr}, {"sub\\b.dat", "devices b"},
     };
-    refresh(root);
+    EXPECT_EQ(scan(root), 0);
     expectRows(expectedRows(root, titles));
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
+    EXPECT_TRUE(questions().empty());
 }
 
-TEST_F(ScanTest, EntriesWhosePathWouldNotFitArePassedOver)
+TEST_F(Scan, EntriesWhosePathWouldNotFitArePassedOver)
 {
     const std::string root = tree("long");
     std::vector<std::string> want;
@@ -788,13 +573,13 @@ TEST_F(ScanTest, EntriesWhosePathWouldNotFitArePassedOver)
     }
     ASSERT_GE(want.size(), 2u);
     ASSERT_LT(want.size(), 12u);
-    refresh(root);
+    EXPECT_EQ(scan(root), 0);
 
-    std::vector<std::string> got = paths();
+    std::vector<std::string> got = m_view.paths;
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(questions().empty());
 }
 
 struct EscAnswerCase {
@@ -808,125 +593,33 @@ void PrintTo(const EscAnswerCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EscAnswer : public ScanTest, public ::testing::WithParamInterface<EscAnswerCase> {};
+class EscAnswer : public Scan, public ::testing::WithParamInterface<EscAnswerCase> {};
 
-// Only No lets the search go on: Yes, Cancel (Wine's Yes/No box ends with
-// it when Esc is pressed on the box) and a box that could not be shown all
-// stop it, with the first row listed.
+// No lets the search go on, Yes stops it with the first row listed (the
+// other answers, which stop as Yes does, are the Esc poll's own table in
+// tests/input).
 TEST_P(EscAnswer, OnlyNoGoesOn)
 {
     const EscAnswerCase c = GetParam();
     const std::string root = tree("basic");
     const std::vector<Row> want = expectedRows(root, basicTitles());
-    Spy::s_onAdded = [](LRESULT index) {
-        if (index == 0) {
-            pressEsc();
-        }
-    };
-    m_answer = [&](const Box&) { return c.answer; };
-    refresh(root);
+    pressEscAfterTheFirstRow();
+    m_view.answer = [&](const std::string&, UINT) { return c.answer; };
+    EXPECT_EQ(scan(root), c.goesOn ? 0 : -1);
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
-    EXPECT_EQ(m_boxes[0].type, kEscType);
+    const std::vector<Call> asked = questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, kEscQuestion);
+    EXPECT_EQ(asked[0].type, kEscType);
     expectRows(c.goesOn ? want : std::vector<Row>(want.begin(), want.begin() + 1));
-    EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
-    EXPECT_TRUE(isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EscAnswer,
-                         ::testing::Values(EscAnswerCase{"Yes", IDYES, false}, EscAnswerCase{"No", IDNO, true},
-                                           EscAnswerCase{"Cancel", IDCANCEL, false},
-                                           EscAnswerCase{"FailedBox", 0, false}),
-                         [](const ::testing::TestParamInfo<EscAnswerCase>& p) { return std::string(p.param.name); });
-
-struct BoxCase {
-    const char* name;
-    const char* tree;
-    const char* text;
-    int rowsAtBox;
-};
-
-void PrintTo(const BoxCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ListAtBox : public ScanTest, public ::testing::WithParamInterface<BoxCase> {};
-
-// Whenever the scan shows a message box, the list behind it shows every row
-// and selection so far with a current scroll bar, and its redraw is on, so
-// that it repaints itself while the box is up. After the scan the redraw
-// stays on, however the scan ended.
-TEST_P(ListAtBox, ListIsCurrentAndRedrawOn)
-{
-    const BoxCase c = GetParam();
-    const std::string root = tree(c.tree);
-    if (std::strcmp(c.text, kEscQuestion) == 0) {
-        Spy::s_onAdded = [](LRESULT index) {
-            if (index == 0) {
-                pressEsc();
-            }
-        };
-    } else if (std::strcmp(c.text, kTooMany) == 0) {
-        Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
-            if (::SendMessageA(h, LB_GETCOUNT, 0, 0) >= 3) {
-                return LB_ERRSPACE;
-            }
-            return Spy::originalAdd(h, w, l);
-        };
-    }
-    // The rows before the box are selected, so that their selection must
-    // show as well.
-    CStringList& sel = MainDlgProbe::selPaths(dlg());
-    std::vector<Entry> entries;
-    walkEntries(root, &entries);
-    for (const Entry& e : entries) {
-        sel.AddTail(e.path.c_str());
-    }
-
-    std::vector<ListView> atBox;
-    std::string lastListed;
-    m_answer = [&](const Box&) {
-        atBox.push_back(lookAtList(item(IDC_THREADLIST)));
-        if (atBox.size() == 1 && !paths().empty()) {
-            lastListed = paths().back();
-        }
-        return IDNO; // No to the 1000 question stops; to the Esc one it goes on
-    };
-    const std::string before = windowText(hwnd());
-    refresh(root);
-
-    ASSERT_FALSE(m_boxes.empty());
-    EXPECT_EQ(m_boxes[0].text, c.text);
-    // The title is as current as the list: it names the folder entered last
-    // before the box, and after the scan it is the title from before.
-    if (std::strcmp(c.text, kNoLogs) == 0) {
-        EXPECT_EQ(m_boxes[0].caption, before);
-    } else {
-        // The box comes after the last row listed, or (too many) after the
-        // log whose row was refused.
-        const std::string handled = std::strcmp(c.text, kTooMany) == 0
-                                        ? expectedRows(root, basicTitles())[c.rowsAtBox].path
-                                        : lastListed;
-        EXPECT_EQ(m_boxes[0].caption, titleAfter(root, entries, entriesThrough(entries, handled)));
-    }
-    ASSERT_FALSE(atBox.empty());
-    EXPECT_EQ(atBox[0].rows, c.rowsAtBox);
-    expectCurrent(atBox[0]);
-    EXPECT_EQ(static_cast<int>(::SendMessageA(item(IDC_THREADLIST), LB_GETSELCOUNT, 0, 0)), rowCount());
-
-    const ListView after = lookAtList(item(IDC_THREADLIST));
-    expectCurrent(after);
-    EXPECT_EQ(::IsWindowVisible(item(IDC_THREADLIST)), TRUE);
-}
-
-INSTANTIATE_TEST_SUITE_P(Boxes, ListAtBox,
-                         ::testing::Values(BoxCase{"EscQuestion", "basic", kEscQuestion, 1},
-                                           BoxCase{"ThousandQuestion", "many1000", kThousand, 1000},
-                                           BoxCase{"TooMany", "basic", kTooMany, 3},
-                                           BoxCase{"NoLogs", "no-such-folder", kNoLogs, 0}),
-                         [](const ::testing::TestParamInfo<BoxCase>& p) { return std::string(p.param.name); });
+                         ::testing::Values(EscAnswerCase{"Yes", IDYES, false},
+                                           EscAnswerCase{"No", IDNO, true}),
+                         [](const ::testing::TestParamInfo<EscAnswerCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 struct EnteredCase {
     const char* name;
@@ -939,31 +632,23 @@ void PrintTo(const EnteredCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class BoxInAFolderJustEntered : public ScanTest, public ::testing::WithParamInterface<EnteredCase> {};
+class BoxInAFolderJustEntered : public Scan, public ::testing::WithParamInterface<EnteredCase> {};
 
 // Every folder of this tree holds one log and is searched in a fraction of
 // the title's interval, so the title of the folder just entered is still
-// waiting when its log's row is refused, or is the 1000th: the box finds it
-// set all the same.
+// waiting when its log's row is refused, or is the 1000th: it is set before
+// the box all the same.
 TEST_P(BoxInAFolderJustEntered, FindsItsTitle)
 {
     const EnteredCase c = GetParam();
     const std::string root = tree("folders");
-    if (c.refusedRow >= 0) {
-        static int s_refusedRow;
-        s_refusedRow = c.refusedRow;
-        Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
-            if (::SendMessageA(h, LB_GETCOUNT, 0, 0) >= s_refusedRow) {
-                return LB_ERRSPACE;
-            }
-            return Spy::originalAdd(h, w, l);
-        };
-    }
-    m_answer = [](const Box&) { return IDNO; };
-    refresh(root);
+    m_view.refuseFrom = c.refusedRow;
+    m_view.answer = [](const std::string&, UINT) { return IDNO; };
+    EXPECT_EQ(scan(root), -1);
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, c.text);
+    const std::vector<Call> asked = questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, c.text);
     // The log whose row was refused, or the 1000th.
     std::vector<Entry> entries;
     walkEntries(root, &entries);
@@ -972,7 +657,7 @@ TEST_P(BoxInAFolderJustEntered, FindsItsTitle)
     while (through < entries.size() && logs <= (c.refusedRow >= 0 ? c.refusedRow : 999)) {
         logs += entries[through++].directory ? 0 : 1;
     }
-    EXPECT_EQ(m_boxes[0].caption, titleAfter(root, entries, through));
+    EXPECT_EQ(titlesAtQuestions()[0], titleAfter(root, entries, through));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, BoxInAFolderJustEntered,
@@ -981,25 +666,5 @@ INSTANTIATE_TEST_SUITE_P(Boxes, BoxInAFolderJustEntered,
                          [](const ::testing::TestParamInfo<EnteredCase>& p) {
                              return std::string(p.param.name);
                          });
-
-// While rows arrive the list is painted every few rows, not for each one,
-// and once more at the end, so that the last rows show too.
-TEST_F(ScanTest, ListIsPaintedWhileRowsArrive)
-{
-    // Rows arrive every 2 ms or more: the list must be painted at least
-    // every 20 rows to stay within its interval, and it may not be painted
-    // for every row.
-    Spy::s_addString = [](HWND h, WPARAM w, LPARAM l) -> LRESULT {
-        ::Sleep(2);
-        return Spy::originalAdd(h, w, l);
-    };
-    refresh(tree("many999"));
-
-    EXPECT_EQ(rowCount(), 999);
-    EXPECT_GE(Spy::s_paints, 10);
-    EXPECT_LE(Spy::s_paints, 999 / 4);
-    EXPECT_LE(Spy::s_mostUnpainted, 40);
-    expectCurrent(lookAtList(item(IDC_THREADLIST)));
-}
 
 } // namespace

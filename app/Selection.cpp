@@ -5,7 +5,7 @@
 void CMainDlg::CollectSelection()
 {
     m_selPaths.RemoveAll();
-    const int rows = m_threadList.GetCount();   // negative counts as empty
+    const int rows = m_threadList.GetCount(); // negative counts as empty
     POSITION pos = m_allPaths.GetHeadPosition();
     for (int i = 0; i < rows && pos != nullptr; ++i) {
         const CString& path = m_allPaths.GetNext(pos);

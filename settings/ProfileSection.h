@@ -1,13 +1,17 @@
 // What the system's profile functions answer about a section of a settings
-// file, worked out from what one read of the whole section hands out, and
-// what a write of the whole section would lose.
+// file, worked out from what one read of the whole section hands out; the
+// one write of the whole section that does what a write per key does; and
+// what such a write would lose.
 //
 // A profile read per key walks the section's keys from the start, so reading
-// thousands of keys one by one costs time in the square of their number.
+// thousands of keys one by one costs time in the square of their number, and
+// so does writing them, since each profile write rewrites the whole file.
 // One section read hands out every entry at once, with the section's own
 // bytes: nothing of the per-key reads' treatment of a value (quotes dropped,
 // the caller's buffer length) is applied. rememberedPaths() applies it, so
 // that its result is the one the per-key reads give.
+//
+// Pure functions of bytes: the caller reads and writes the file.
 //
 // Texts are bytes in the system's ANSI code page; the character judgement is
 // that of common/Mbcs.h.
@@ -19,6 +23,9 @@
 #include <vector>
 
 namespace profile {
+
+// The key of the n-th remembered path: "select%d" of n.
+std::string selectKey(int n);
 
 // The entries of what a section read handed out: `length` bytes of strings,
 // each ended by a NUL, the whole by an empty one (or by the end). The
@@ -47,6 +54,34 @@ std::vector<std::string> rememberedPaths(const std::vector<std::string_view>& en
 // section read in the ANSI code page may turn a name into another one (é
 // into e): per-key reads are the only exact ones then.
 bool hasUnicodeMark(const std::string& fileBytes);
+
+// One key of the section and its value.
+struct Setting {
+    std::string key;
+    std::string value;
+};
+
+enum class Merge {
+    unchanged, // every key holds its value already: nothing is written
+    merged,    // the section to write is ready
+    keyByKey,  // one write cannot carry the section: the caller writes per key
+};
+
+// The one write of a whole section that has the result of one profile write
+// per key of `keys`, in their order, on a section whose read handed out
+// `entries` (sectionEntries): a key that is there keeps its place and the
+// letter case of its name and takes the new value; a key that is not there
+// is added at the end; every other entry stays as it was. Names compare
+// without regard to the case of ASCII letters, a name given twice is found
+// at its first place, and a value is stored without its leading white space.
+//
+// merged: `section` holds the entries, each ended by a NUL, and one more
+// NUL, as the section write takes them. unchanged: no key changes, and
+// `section` is left alone (per-key writes would leave the file untouched).
+// keyByKey: an entry has no "=" or begins with it, which a section write
+// cannot carry.
+Merge mergeSection(const std::vector<std::string_view>& entries, const std::vector<Setting>& keys,
+                   std::string* section);
 
 // True when a write of the whole section `section` would lose lines of the
 // file that one profile write per key keeps, as the profile functions read

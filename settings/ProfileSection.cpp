@@ -1,28 +1,21 @@
-#include "app/ProfileSection.h"
+#include "settings/ProfileSection.h"
 
 #include "common/Mbcs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 
 namespace profile {
 namespace {
 
+// The name of every select key before its number.
+const char kSelectPrefix[] = "select";
+
 char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Lowers ASCII letters only. A name holding a double-byte character may
-// lose its identity here, but it keeps a byte of 0x80 or above and so never
-// equals the ASCII names looked up.
-std::string lowered(const std::string& text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        c = lowerAscii(c);
-    }
-    return out;
 }
 
 // Characters of `text` from byte `at` on; `text` is followed by a NUL.
@@ -75,14 +68,13 @@ std::string valueAsRead(std::string_view value, std::size_t size)
 // "select%d" of n (ASCII letters in any case), else -1.
 long long selectNumber(std::string_view entry)
 {
-    static const char kPrefix[] = "select";
-    const std::size_t prefix = sizeof kPrefix - 1;
+    const std::size_t prefix = sizeof kSelectPrefix - 1;
     const std::size_t end = std::min(entry.find('='), entry.size());
     if (end <= prefix || end - prefix > 10 || (end - prefix > 1 && entry[prefix] == '0')) {
         return -1; // "%d" writes no leading zero, and an int has at most 10 digits
     }
     for (std::size_t i = 0; i < prefix; ++i) {
-        if (lowerAscii(entry[i]) != kPrefix[i]) {
+        if (lowerAscii(entry[i]) != kSelectPrefix[i]) {
             return -1;
         }
     }
@@ -96,12 +88,88 @@ long long selectNumber(std::string_view entry)
     return n;
 }
 
+// Lowers ASCII letters only. A name holding a double-byte character may
+// lose its identity here, but it keeps a byte of 0x80 or above and so never
+// equals the ASCII names looked up.
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        c = lowerAscii(c);
+    }
+    return out;
+}
+
+// White space as the profile functions skip it, Ctrl-Z (the end of a DOS
+// text file) included.
 bool isProfileSpace(unsigned char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A;
 }
 
+// `text` without the white space at its start, and with `atEnd` at its end
+// too. No trail byte is white space, so text trims by bytes.
+std::string_view trimmed(std::string_view text, bool atEnd)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isProfileSpace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (atEnd && end > begin && isProfileSpace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The line of `bytes` that begins at `*at`, trimmed; `*at` moves to the next
+// one. A line ends at CR or LF.
+std::string nextLine(const std::string& bytes, std::size_t* at)
+{
+    std::size_t end = *at;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+        ++end;
+    }
+    const std::string_view line = std::string_view(bytes).substr(*at, end - *at);
+    while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n')) {
+        ++end;
+    }
+    *at = end;
+    return std::string(trimmed(line, true));
+}
+
+// True when the trimmed `line` is a section line: it begins with "[" and
+// holds a "]" that is a character of its own (not the second byte of a
+// double-byte one); the name between "[" and the last such "]" goes into
+// `name`, trimmed and lowered. Without its "]" the line is an entry of the
+// section above.
+bool sectionLineName(const std::string& line, std::string* name)
+{
+    if (line.empty() || line[0] != '[') {
+        return false;
+    }
+    std::size_t close = std::string::npos;
+    for (std::size_t i = 0; i < line.size();
+         i += static_cast<std::size_t>(mbcs::charLength(line.c_str() + i))) {
+        if (line[i] == ']') {
+            close = i;
+        }
+    }
+    if (close == std::string::npos) {
+        return false;
+    }
+    *name = lowered(trimmed(std::string_view(line).substr(1, close - 1), true));
+    return true;
+}
+
 } // namespace
+
+std::string selectKey(int n)
+{
+    char key[sizeof kSelectPrefix + 11];
+    std::snprintf(key, sizeof key, "%s%d", kSelectPrefix, n);
+    return key;
+}
 
 std::vector<std::string_view> sectionEntries(const char* buffer, std::size_t length)
 {
@@ -154,61 +222,67 @@ bool hasUnicodeMark(const std::string& fileBytes)
            fileBytes.compare(0, 2, "\xFE\xFF") == 0;
 }
 
+Merge mergeSection(const std::vector<std::string_view>& entries, const std::vector<Setting>& keys,
+                   std::string* section)
+{
+    std::vector<std::string> merged(entries.begin(), entries.end());
+    std::map<std::string, std::size_t> where;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        const std::size_t eq = merged[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            return Merge::keyByKey;
+        }
+        where.emplace(lowered(std::string_view(merged[i]).substr(0, eq)), i);
+    }
+
+    bool changed = false;
+    for (const Setting& k : keys) {
+        const std::string_view value = trimmed(k.value, false);
+        const auto found = where.find(lowered(k.key));
+        if (found == where.end()) {
+            where.emplace(lowered(k.key), merged.size());
+            merged.push_back(k.key + "=" + std::string(value));
+            changed = true;
+            continue;
+        }
+        std::string& entry = merged[found->second];
+        const std::size_t eq = entry.find('=');
+        if (std::string_view(entry).substr(eq + 1) != value) {
+            entry.replace(eq + 1, std::string::npos, value);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return Merge::unchanged;
+    }
+
+    section->clear();
+    for (const std::string& entry : merged) {
+        *section += entry;
+        *section += '\0';
+    }
+    *section += '\0';
+    return Merge::merged;
+}
+
 bool sectionWriteLosesLines(const std::string& fileBytes, const char* section)
 {
     const std::string wanted = lowered(section);
     int sections = 0;
     bool inside = false;
-    std::size_t at = 0;
-    while (at < fileBytes.size()) {
-        std::size_t end = at;
-        while (end < fileBytes.size() && fileBytes[end] != '\r' && fileBytes[end] != '\n') {
-            ++end;
-        }
-        std::size_t next = end;
-        while (next < fileBytes.size() && (fileBytes[next] == '\r' || fileBytes[next] == '\n')) {
-            ++next;
-        }
-        // No trail byte is white space, so the line trims by bytes.
-        std::size_t begin = at;
-        while (begin < end && isProfileSpace(static_cast<unsigned char>(fileBytes[begin]))) {
-            ++begin;
-        }
-        while (end > begin && isProfileSpace(static_cast<unsigned char>(fileBytes[end - 1]))) {
-            --end;
-        }
-        at = next;
-        if (begin == end) {
+    std::string line;
+    std::string name;
+    for (std::size_t at = 0; at < fileBytes.size();) {
+        line = nextLine(fileBytes, &at);
+        if (line.empty()) {
             continue;
         }
-        const std::string line = fileBytes.substr(begin, end - begin);
-
-        if (line[0] == '[') {
-            // The last "]" that is a character of its own, not the second
-            // byte of a double-byte one.
-            std::size_t close = std::string::npos;
-            for (std::size_t i = 0; i < line.size();
-                 i += static_cast<std::size_t>(mbcs::charLength(line.c_str() + i))) {
-                if (line[i] == ']') {
-                    close = i;
-                }
+        if (sectionLineName(line, &name)) {
+            inside = name == wanted;
+            if (inside && ++sections > 1) {
+                return true;
             }
-            if (close != std::string::npos && close > 0) {
-                std::size_t nameBegin = 1;
-                std::size_t nameEnd = close;
-                while (nameBegin < nameEnd && isProfileSpace(static_cast<unsigned char>(line[nameBegin]))) {
-                    ++nameBegin;
-                }
-                while (nameEnd > nameBegin && isProfileSpace(static_cast<unsigned char>(line[nameEnd - 1]))) {
-                    --nameEnd;
-                }
-                inside = lowered(line.substr(nameBegin, nameEnd - nameBegin)) == wanted;
-                if (inside && ++sections > 1) {
-                    return true;
-                }
-                continue;
-            }
-            // Without its "]" the line is an entry of the section above.
+            continue;
         }
         if (inside && line[0] == ';') {
             return true;
