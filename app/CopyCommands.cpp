@@ -3,18 +3,17 @@
 // the copies see it.
 #include "app/MainDlg.h"
 
+#include "app/DialogScreen.h"
+
 #include "input/EscapeKey.h"
 #include "transfer/Copies.h"
 
 namespace {
 
 // The dialog's title, its message boxes and its archive-name box.
-class DialogCopyView : public CopyView {
+class DialogCopyView : public DialogScreen<CopyView> {
 public:
-    DialogCopyView(CWnd& dialog, CEdit& zipName) : m_dialog(dialog), m_zipName(zipName) {}
-
-    void setTitle(const char* text) override { m_dialog.SetWindowText(text); }
-    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
+    DialogCopyView(CWnd& dialog, CEdit& zipName) : DialogScreen(dialog), m_zipName(zipName) {}
 
     CString archiveNameText() override
     {
@@ -30,7 +29,6 @@ public:
     }
 
 private:
-    CWnd& m_dialog;
     CEdit& m_zipName;
 };
 

@@ -1,6 +1,8 @@
 // The main dialog: construction, initialisation, painting, the About box.
 #include "app/MainDlg.h"
 
+#include "version.h"
+
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_MAIN, pParent), m_allPaths(10), m_selPaths(10)
 {
@@ -54,9 +56,9 @@ void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam)
     if (nID == IDM_ABOUT) {
         CString text("ミレロ");
         text += " ";
-        text += "VERSION 1.00 (20021217)";
+        text += "VERSION " MIRERO_VERSION_TEXT " (" MIRERO_DATE_TEXT ")";
         text += "\n";
-        text += "Copyright (C) 2002 The Mirero Project";
+        text += MIRERO_RIGHTS_TEXT;
         AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
         return;
     }

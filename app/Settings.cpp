@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "common/Mbcs.h"
 #include "settings/ProfileSection.h"
+#include "transfer/Copies.h"
 
 #include <cstring>
 #include <string>
@@ -18,7 +19,6 @@ char g_iniPath[MAX_PATH];
 namespace {
 
 const char kSection[] = "default";
-const char kDefaultZipName[] = "2chlog";
 const int kZipNameLimit = 8;
 
 // The runtime's _stat under Wine fails for a path that ends in a
@@ -179,7 +179,7 @@ void CMainDlg::LoadSettings()
     // The archive's base name.
     readString("zfname", value);
     if (value[0] == '\0') {
-        std::strcpy(value, kDefaultZipName);
+        std::strcpy(value, kDefaultArchiveName);
     }
     cutToBytes(value, kZipNameLimit);
     m_zipNameEdit.LimitText(kZipNameLimit);

@@ -2,7 +2,7 @@
 
 ThreadListView::ThreadListView(CWnd& dialog, CListBox& list, CStringList& allPaths,
                                const CStringList& selPaths)
-    : m_dialog(dialog), m_list(list), m_allPaths(allPaths)
+    : DialogScreen(dialog), m_list(list), m_allPaths(allPaths)
 {
     m_remembered.reserve(static_cast<std::size_t>(selPaths.GetCount()));
     for (POSITION pos = selPaths.GetHeadPosition(); pos != nullptr;) {

@@ -25,19 +25,17 @@
 
 #include <afxwin.h>
 
+#include "app/DialogScreen.h"
 #include "threadlist/Scan.h"
 
 #include <string>
 #include <unordered_set>
 
-class ThreadListView : public ScanView {
+class ThreadListView : public DialogScreen<ScanView> {
 public:
     // The title and boxes of `dialog`, its `list` and the paths behind the
     // rows, `allPaths`; the remembered paths are those of `selPaths` now.
     ThreadListView(CWnd& dialog, CListBox& list, CStringList& allPaths, const CStringList& selPaths);
-
-    void setTitle(const char* text) override { m_dialog.SetWindowText(text); }
-    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
 
     int addRow(const char* title, const char* path) override;
     bool isRemembered(const char* path) override { return m_remembered.count(path) != 0; }
@@ -49,7 +47,6 @@ private:
     // Holds the list's redraw off until the next paint.
     void hold();
 
-    CWnd& m_dialog;
     CListBox& m_list;
     CStringList& m_allPaths;
     std::unordered_set<std::string> m_remembered;

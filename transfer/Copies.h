@@ -13,7 +13,8 @@
 
 #include <afxstr.h>
 
-// The archive's name when the archive-name box is empty.
+// The archive's name when the archive-name box is empty; also what the box
+// shows when the settings file names none.
 const char kDefaultArchiveName[] = "2chlog";
 
 class CopyView : public OperationView {

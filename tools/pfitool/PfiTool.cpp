@@ -22,6 +22,8 @@
 
 #include "transfer/DeviceName.h"
 
+#include "version.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -431,7 +433,7 @@ int main(int argc, char** argv)
         }
     }
     if (cmd == "--version") {
-        std::printf("pfitool %s\n", PFITOOL_VERSION);
+        std::printf("pfitool %s\n", MIRERO_VERSION_TEXT);
         return 0;
     }
     const struct {
