@@ -56,7 +56,7 @@ step() {
 }
 
 native_targets=(test_common test_logreader test_pfitool)
-windows_targets=(test_e2e pfitool_beside_test_pieceif)
+windows_targets=(test_e2e test_pieceif pfitool_beside_test_pieceif)
 step cmake -S . -B "$build" -G Ninja
 step cmake --build "$build" --target "${native_targets[@]}" windows-configure
 step cmake --build "$build/win" --target "${windows_targets[@]}"
@@ -84,10 +84,14 @@ if grep -qaF "$(iconv -f UTF-8 -t CP932 <<<"$tool" | tr -d '\n')" "$build/tests/
   fail "test_pfitool holds the path of pfitool in code page 932"
 fi
 
-# Native tests, and end-to-end scenarios: the real program and library
-# copied to scratch folders below the path, in a Wine prefix below it too.
+# Native tests (pfitool's among them, which hand the tool's path to a
+# shell), the device library's tests (whose settings name files below the
+# path), and end-to-end scenarios: the real program and library copied to
+# scratch folders below the path, in a Wine prefix below it too; both
+# copies, whose working file and image lie there.
+scenarios='FirstStartWithoutSettings|PlainCopyOfThreeLogs|CompressedCopyOfTwoLogs|EscDuringLongCompressedCopy|CloseAndRestart'
 ran=$(ctest --test-dir "$build" --no-tests=error --output-on-failure -j 4 \
-  -R '^(native\.(common|logreader)\.|wine\.e2e\.(Platform\.|E2E\.(FirstStartWithoutSettings|PlainCopyOfThreeLogs|CloseAndRestart)$))' 2>&1)
+  -R "^(native\\.(common|logreader|pfitool)\\.|wine\\.pieceif\\.|wine\\.e2e\\.(Platform\\.|E2E\\.($scenarios)\$))" 2>&1)
 status=$?
 echo "$ran" >>"$log"
 if [ "$status" -ne 0 ]; then
@@ -95,7 +99,8 @@ if [ "$status" -ne 0 ]; then
   fail "the tests in the clone failed (status $status; the clone: $clone)"
 fi
 expect_in "the tests in the clone" "$ran" "100% tests passed"
-for kind in native.common native.logreader wine.e2e.Platform wine.e2e.E2E.FirstStartWithoutSettings; do
+for kind in native.common native.logreader native.pfitool wine.pieceif wine.e2e.Platform \
+  wine.e2e.E2E.FirstStartWithoutSettings wine.e2e.E2E.EscDuringLongCompressedCopy; do
   expect_in "the tests in the clone" "$ran" "$kind"
 done
 
