@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The tree in a folder whose path has spaces and Japanese characters, built
 # in a build folder named so too (MIRERO_BUILD="ビルド 先"): both trees
-# configure and build there, native and end-to-end tests are found and pass
-# there (the Windows ones through the Wine wrapper, in a prefix below that
-# path), failure lines name sources by their path in the tree, and a second
+# configure and build there, native, device-library and end-to-end tests
+# are found and pass there (the Windows ones through the Wine wrapper, in a
+# prefix below that path), failure lines name sources by their path in the tree, and a second
 # build with nothing changed does nothing.
 #   spaced-path.sh SOURCE DEPS
 # DEPS is the build's folder of fetched sources (minizip), copied so that
@@ -84,8 +84,8 @@ if grep -qaF "$(iconv -f UTF-8 -t CP932 <<<"$tool" | tr -d '\n')" "$build/tests/
   fail "test_pfitool holds the path of pfitool in code page 932"
 fi
 
-# Native tests (pfitool's among them, which hand the tool's path to a
-# shell), the device library's tests (whose settings name files below the
+# Native tests (pfitool's among them, which start the tool by its path),
+# the device library's tests (whose settings name files below the
 # path), and end-to-end scenarios: the real program and library copied to
 # scratch folders below the path, in a Wine prefix below it too; both
 # copies, whose working file and image lie there.
