@@ -7,15 +7,27 @@
 //   app/Settings.cpp         loading (from OnInitDialog) and saving (OnDestroy)
 //   threadlist/Scan.cpp      OnRefresh, ScanFolder
 //   threadlist/Selection.cpp CollectSelection, UpdateButtons and the list buttons
-//   transfer/CopyCommand.cpp RunCopyCommand, around both copies, and
-//                            StopOrShowProgress, the step before each log
-//   transfer/PlainCopy.cpp   OnCopy, CopyToDevice
-//   transfer/ZipCopy.cpp     OnZipCopy, ZipCopyToDevice
+//   app/CopyCommands.cpp     OnCopy, OnZipCopy and RunCopyCommand around both
+//                            copies (transfer/Copies.h)
 #pragma once
 
 #include <afxwin.h>
 
 #include "app/res/resource.h"
+#include "input/OperationView.h"
+
+class CopyView;
+
+// The dialog's title and its message boxes, as the long operations use them.
+class DialogView : public OperationView {
+public:
+    explicit DialogView(CWnd& dialog) : m_dialog(dialog) {}
+    void setTitle(const char* text) override { m_dialog.SetWindowText(text); }
+    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
+
+private:
+    CWnd& m_dialog;
+};
 
 class CMainDlg : public CDialog {
 public:
@@ -32,6 +44,7 @@ protected:
     HICON m_hIcon;
     CStringList m_allPaths;
     CStringList m_selPaths;
+    DialogView m_view{*this};
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -47,16 +60,9 @@ protected:
     // Folder scan
     int ScanFolder(const char* dir);
 
-    // Copies to the handheld
-    void RunCopyCommand(int (CMainDlg::*copy)());
-    // The step before each log of a copy: when Esc was pressed, asks
-    // `question` and returns true if the copy must stop there; otherwise
-    // shows "[Esc]で中断：『title』を<action>中..." in the caption, with the
-    // log's title, or with `path` when the title cannot be read, and
-    // returns false.
-    bool StopOrShowProgress(const char* path, const char* question, const char* action);
-    int CopyToDevice();
-    int ZipCopyToDevice();
+    // Copies to the handheld: `copy` (CopyToDevice or ZipCopyToDevice) on
+    // the selected logs, with the dialog busy.
+    void RunCopyCommand(int (*copy)(CopyView& view, const CStringList& paths));
 
     afx_msg void OnDestroy();
     afx_msg void OnPaint();

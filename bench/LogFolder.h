@@ -26,11 +26,4 @@ inline std::vector<std::string> logsIn(const std::string& dir)
     return paths;
 }
 
-// What follows the last "\" or "/" of `path`: the log's file name.
-inline std::string lastComponent(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace bench

@@ -1,6 +1,6 @@
 #include "input/EscapeKey.h"
 
-#include <afxwin.h>
+#include <windows.h>
 
 namespace {
 
@@ -32,7 +32,7 @@ bool escapePressed()
     return true;
 }
 
-bool stopOnEscape(const char* question, const std::function<void()>& beforeAsking)
+bool stopOnEscape(const char* question, OperationView& view, const std::function<void()>& beforeAsking)
 {
     if (!escapePressed()) {
         return false;
@@ -40,5 +40,5 @@ bool stopOnEscape(const char* question, const std::function<void()>& beforeAskin
     if (beforeAsking) {
         beforeAsking();
     }
-    return AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION) != IDNO;
+    return view.ask(question, MB_YESNO | MB_ICONINFORMATION) != IDNO;
 }

@@ -5,6 +5,8 @@
 // and then before each item.
 #pragma once
 
+#include "input/OperationView.h"
+
 #include <functional>
 
 // True when Esc was pressed since the previous call.
@@ -17,11 +19,13 @@ bool escapePressed();
 
 // The poll before each item: true when the operation must stop there.
 //
-// When Esc was pressed since the previous poll, asks `question` (Yes/No,
-// information icon, Yes the default). Only No lets the operation go on:
+// When Esc was pressed since the previous poll, asks `question` through
+// `view` (Yes/No, information icon, Yes the default). Only No lets the
+// operation go on:
 // Yes, any other answer (Wine's box ends with Cancel when Esc is pressed on
 // it) and a box that could not be shown all stop it. False when Esc was not
 // pressed. With `beforeAsking`, that is called just before the question is
 // shown, so that the caller can first bring what the user sees up to date
 // (the list, the progress title).
-bool stopOnEscape(const char* question, const std::function<void()>& beforeAsking = nullptr);
+bool stopOnEscape(const char* question, OperationView& view,
+                  const std::function<void()>& beforeAsking = nullptr);

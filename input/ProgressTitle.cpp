@@ -2,9 +2,9 @@
 
 #include <utility>
 
-void ProgressTitle::begin(HWND window)
+void ProgressTitle::begin(OperationView& view)
 {
-    m_window = window;
+    m_view = &view;
     m_waiting = nullptr;
     m_setOnce = false;
 }
@@ -12,16 +12,16 @@ void ProgressTitle::begin(HWND window)
 void ProgressTitle::end()
 {
     flush();
-    m_window = nullptr;
+    m_view = nullptr;
 }
 
 void ProgressTitle::set(const char* text)
 {
     m_waiting = nullptr;
-    if (m_window != nullptr) {
-        ::SetWindowTextA(m_window, text);
+    if (m_view != nullptr) {
+        m_view->setTitle(text);
     }
-    m_lastSet = ::GetTickCount();
+    m_lastSet = m_now();
     m_setOnce = true;
 }
 

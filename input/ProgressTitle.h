@@ -12,10 +12,13 @@
 // is never set, and the text of a waiting title is made only when it is set.
 #pragma once
 
+#include "input/OperationView.h"
+
 #include <afxstr.h>
 #include <windows.h>
 
 #include <functional>
+#include <utility>
 
 // Longest time a new progress text waits while items go by.
 const DWORD kProgressIntervalMs = 40;
@@ -24,10 +27,14 @@ class ProgressTitle {
 public:
     // Makes the text of a progress title, when it is set.
     using Text = std::function<void(CString* text)>;
+    // Milliseconds from some fixed moment (the system's tick count).
+    using Clock = std::function<DWORD()>;
 
-    // Begins an operation on the title of `window`; its first text is set
+    explicit ProgressTitle(Clock now = [] { return ::GetTickCount(); }) : m_now(std::move(now)) {}
+
+    // Begins an operation whose title `view` shows; its first text is set
     // at once.
-    void begin(HWND window);
+    void begin(OperationView& view);
     // Sets a waiting text and ends the operation.
     void end();
 
@@ -45,12 +52,13 @@ public:
 
     bool waiting() const { return static_cast<bool>(m_waiting); }
     // Milliseconds since the title was last set by the operation.
-    DWORD sinceSet() const { return ::GetTickCount() - m_lastSet; }
+    DWORD sinceSet() const { return m_now() - m_lastSet; }
 
 private:
     bool due() const { return !m_setOnce || sinceSet() >= kProgressIntervalMs; }
 
-    HWND m_window = nullptr;
+    Clock m_now;
+    OperationView* m_view = nullptr;
     Text m_waiting;
     DWORD m_lastSet = 0;
     bool m_setOnce = false;

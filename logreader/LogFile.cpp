@@ -1,33 +1,14 @@
 #include "logreader/LogFile.h"
 
 #include "logreader/WhiteSpace.h"
+#include "common/DiskFile.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
 LogFile g_logFile;
 
 namespace {
-
-// True when `file` is a file on a disk. A name such as "aux.dat" or
-// "com1.dat" opens a device, whose reads may wait for ever.
-bool isDiskFile(FILE* file)
-{
-#ifdef _WIN32
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
-#else
-    struct stat st;
-    return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
-#endif
-}
 
 // A caller broke the reader's calling order: there is no sensible way on.
 [[noreturn]] void logFatal(const char* what, int index, int lineCount)

@@ -310,7 +310,7 @@ void CMainDlg::OnRefresh()
     escapePressed();
 
     SetBusy(TRUE);
-    g_title.begin(m_hWnd);
+    g_title.begin(m_view);
     ScanFolder(folder);
     g_title.end();
     SetBusy(FALSE);
@@ -360,7 +360,7 @@ int CMainDlg::ScanFolder(const char* dir)
     do {
         g_title.tick();
         g_painter.tick();
-        if (stopOnEscape(kEscQuestion, showScanNow)) {
+        if (stopOnEscape(kEscQuestion, m_view, showScanNow)) {
             result = -1;
             break;
         }

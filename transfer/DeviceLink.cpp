@@ -1,19 +1,18 @@
 #include "transfer/DeviceLink.h"
 
-#include <afxwin.h>
+#include "transfer/Warning.h"
 
 #include <pieceif.h>
 
-int deviceConnect()
+int deviceConnect(OperationView& view)
 {
     if (ismInit() == 0) {
         return 0;
     }
-    AfxMessageBox("P/ECEに接続できません。", MB_ICONWARNING);
-    return -1;
+    return warnAndFail(view, "P/ECEに接続できません。");
 }
 
-int deviceWriteFile(const char* deviceName, const char* localPath, const std::function<void()>& beforeReport)
+int deviceWriteFile(OperationView& view, const char* deviceName, const char* localPath)
 {
     const int result = ismPFFSWrite(deviceName, localPath);
     if (result == 0) {
@@ -34,9 +33,5 @@ int deviceWriteFile(const char* deviceName, const char* localPath, const std::fu
         text = "ファイルの書き込みに失敗しました。";
         break;
     }
-    if (beforeReport) {
-        beforeReport();
-    }
-    AfxMessageBox(text, MB_ICONWARNING);
-    return -1;
+    return warnAndFail(view, text);
 }

@@ -39,16 +39,19 @@ void mapName(char* text)
 
 } // namespace
 
-CString makeDeviceName(const char* path, BOOL normalise)
+CString lastComponent(const char* path)
 {
     pathparts::SplitPath parts;
     pathparts::splitPath(path, &parts);
+    CString name(parts.fname);
+    name += parts.ext;
+    return name;
+}
 
-    if (!normalise) {
-        CString name(parts.fname);
-        name += parts.ext;
-        return name;
-    }
+CString makeDeviceName(const char* path)
+{
+    pathparts::SplitPath parts;
+    pathparts::splitPath(path, &parts);
 
     char* ext = parts.ext;
     if (ext[0] == '.') {

@@ -1,9 +1,10 @@
 #include "transfer/LogPacking.h"
 
-#include <afxwin.h>
+#include "transfer/Warning.h"
+#include "common/DiskFile.h"
 
 #include <cstdio>
-#include <io.h>
+#include <memory>
 
 namespace {
 
@@ -17,58 +18,52 @@ const int kPackBufferSize = 16384;
 // Every read of every log goes through this one buffer.
 char g_packBuffer[kPackBufferSize];
 
-int warnAndFail(const char* text, ProgressTitle* progress)
+// The open log, closed on every way out.
+struct CloseLog {
+    void operator()(FILE* log) const { std::fclose(log); }
+};
+using OpenLog = std::unique_ptr<FILE, CloseLog>;
+
+// Streams `log` into the open entry of `archive`: 0 once the log has been
+// read to its end, -1 when a read or a write failed.
+int streamLog(zipFile archive, FILE* log, ProgressTitle* progress)
 {
-    if (progress != nullptr) {
-        progress->flush();
-    }
-    AfxMessageBox(text, MB_ICONWARNING);
-    return -1;
-}
-
-} // namespace
-
-int packLog(zipFile archive, const char* entryName, const char* path, ProgressTitle* progress)
-{
-    if (zipOpenNewFileInZip(archive, entryName, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9) !=
-        ZIP_OK) {
-        return warnAndFail(kNoEntry, progress);
-    }
-
-    FILE* log = std::fopen(path, "rb");
-    if (log == nullptr) {
-        return warnAndFail(kNoLog, progress);
-    }
-    // A name such as aux.dat or com1.dat opens the device of that name
-    // rather than the file, and a read of a serial port can wait forever:
-    // only a file on a disk is a log.
-    if (::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(log)))) != FILE_TYPE_DISK) {
-        std::fclose(log);
-        return warnAndFail(kNoLog, progress);
-    }
     for (;;) {
         const size_t count = std::fread(g_packBuffer, 1, sizeof g_packBuffer, log);
         if (count == 0) {
             // A read error is not the end of the log: an entry cut short
             // there would reach the handheld as if it were the whole log.
-            if (std::ferror(log)) {
-                std::fclose(log);
-                return warnAndFail(kPackFailed, progress);
-            }
-            break;
+            return std::ferror(log) ? -1 : 0;
         }
         if (zipWriteInFileInZip(archive, g_packBuffer, static_cast<unsigned>(count)) != ZIP_OK) {
-            std::fclose(log);
-            return warnAndFail(kPackFailed, progress);
+            return -1;
         }
         if (progress != nullptr) {
             progress->tick();
         }
     }
-    std::fclose(log);
+}
 
+} // namespace
+
+int packLog(zipFile archive, const char* entryName, const char* path, OperationView& view,
+            ProgressTitle* progress)
+{
+    if (zipOpenNewFileInZip(archive, entryName, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_BEST_COMPRESSION) != ZIP_OK) {
+        return warnAndFail(view, kNoEntry);
+    }
+    {
+        const OpenLog log(std::fopen(path, "rb"));
+        if (!log || !isDiskFile(log.get())) {
+            return warnAndFail(view, kNoLog);
+        }
+        if (streamLog(archive, log.get(), progress) != 0) {
+            return warnAndFail(view, kPackFailed);
+        }
+    }
     if (zipCloseFileInZip(archive) != ZIP_OK) {
-        return warnAndFail(kEntryNotEnded, progress);
+        return warnAndFail(view, kEntryNotEnded);
     }
     return 0;
 }

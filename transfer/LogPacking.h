@@ -4,20 +4,22 @@
 // code the command runs.
 #pragma once
 
+#include "input/OperationView.h"
 #include "input/ProgressTitle.h"
 
 #include <zip.h>
 
 // Adds the log at `path` to the open `archive` as one entry named
-// `entryName`, deflated at level 9, without file information (DOS date and
-// time 0). The log streams through one static buffer of 16384 bytes, so
-// memory use does not grow with the log's size. A path that opens anything
-// but a file on a disk (a device, as aux.dat or com1.dat do) is a log that
-// cannot be opened, and is never read. 0 on success. On a failure
-// it shows the message that belongs to it and returns -1; the log is closed
-// then, and an entry that was begun is left open for zipClose to end.
+// `entryName`, deflated at the strongest level (9), without file
+// information (DOS date and time 0). The log streams through one static
+// buffer of 16384 bytes, so memory use does not grow with the log's size. A
+// path that opens anything but a file on a disk (a device, as aux.dat or
+// com1.dat do) is a log that cannot be opened, and is never read. 0 on
+// success. On a failure it shows the message that belongs to it through
+// `view` and returns -1; the log is closed then, and an entry that was begun
+// is left open for zipClose to end.
 //
 // With `progress`, its clock ticks between the pieces of the log, so that
-// the title waiting for a long log is set while it is packed, and a waiting
-// title is set before a failure's message.
-int packLog(zipFile archive, const char* entryName, const char* path, ProgressTitle* progress = nullptr);
+// the title waiting for a long log is set while it is packed.
+int packLog(zipFile archive, const char* entryName, const char* path, OperationView& view,
+            ProgressTitle* progress = nullptr);

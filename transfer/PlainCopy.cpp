@@ -1,12 +1,14 @@
 // Copy: each selected log to the handheld as a file of its own, under its
 // normalised device file name. The library reads each log itself by its
 // path; the copy reads a log only for the title shown in the progress text.
-#include "app/MainDlg.h"
+#include "transfer/Copies.h"
 
 #include "transfer/CopyProgress.h"
 #include "transfer/DeviceLink.h"
 #include "transfer/DeviceName.h"
 #include <pieceif.h>
+
+#include <windows.h>
 
 #include <map>
 #include <string>
@@ -25,12 +27,12 @@ const char* const kNameClash =
 // earlier one on the handheld. The question gives the number of shared names
 // and the first of them in the list's order. 0 when the user lets the copy
 // go on (or there is no clash), -1 when the user stops it.
-int confirmNameClashes(const CStringList& paths)
+int confirmNameClashes(OperationView& view, const CStringList& paths)
 {
     std::vector<std::string> names;
     std::map<std::string, int> uses;
     for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
-        names.emplace_back(makeDeviceName(paths.GetNext(pos), TRUE));
+        names.emplace_back(makeDeviceName(paths.GetNext(pos)));
         ++uses[names.back()];
     }
     int shared = 0;
@@ -51,7 +53,7 @@ int confirmNameClashes(const CStringList& paths)
     }
     CString question;
     question.Format(kNameClash, shared, first->c_str());
-    if (AfxMessageBox(question, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDYES) {
+    if (view.ask(question, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDYES) {
         return -1;
     }
     return 0;
@@ -104,13 +106,9 @@ private:
 
 } // namespace
 
-void CMainDlg::OnCopy()
+int CopyToDevice(CopyView& view, const CStringList& paths)
 {
-    RunCopyCommand(&CMainDlg::CopyToDevice);
-}
-
-int CMainDlg::CopyToDevice()
-{
+    CopyProgress progress(view, kEscQuestion, kAction);
     // The link is ended once, on every way out, whether or not it was made.
     struct LinkEnd {
         ~LinkEnd() { ismExit(); }
@@ -118,31 +116,31 @@ int CMainDlg::CopyToDevice()
 
     // Logs that would land on one device name are asked about before the
     // handheld is touched: stopping here writes nothing.
-    if (confirmNameClashes(m_selPaths) != 0) {
+    if (confirmNameClashes(progress, paths) != 0) {
         return -1;
     }
-    g_copyTitle.set("P/ECEに接続中...");
-    if (deviceConnect() != 0) {
+    progress.setTitle("P/ECEに接続中...");
+    if (deviceConnect(progress) != 0) {
         return -1;
     }
 
     WritePace pace;
-    for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
-        const CString& path = m_selPaths.GetNext(pos);
-        if (StopOrShowProgress(path, kEscQuestion, kAction)) {
+    for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
+        const CString& path = paths.GetNext(pos);
+        if (progress.stopOrShowProgress(path)) {
             return -1;
         }
         const long long size = fileSize(path);
         if (pace.isLong(size)) {
-            g_copyTitle.flush();
+            progress.flush();
         }
         const double start = nowMs();
-        const int written = deviceWriteFile(makeDeviceName(path, TRUE), path, [] { g_copyTitle.flush(); });
+        const int written = deviceWriteFile(progress, makeDeviceName(path), path);
         pace.add(size, nowMs() - start);
         if (written != 0) {
             return -1;
         }
     }
-    g_copyTitle.flush();
+    progress.flush();
     return 0;
 }

@@ -3,16 +3,19 @@
 //
 // Everything is packed before the handheld is connected, so a stop or a
 // failure while packing leaves the handheld untouched. The working file is
-// deleted on every way out of the command.
-#include "app/MainDlg.h"
+// deleted on every way out of the copy.
+#include "transfer/Copies.h"
 
 #include "transfer/CopyProgress.h"
 #include "transfer/DeviceLink.h"
 #include "transfer/DeviceName.h"
 #include "transfer/LogPacking.h"
+#include "transfer/Warning.h"
 #include "common/Mbcs.h"
 #include "common/PathParts.h"
 #include <pieceif.h>
+
+#include <windows.h>
 
 #include <cstdio>
 
@@ -24,18 +27,10 @@ const char* const kAction = "圧縮";
 const char* const kNoWorkFile = "作業用ファイルの作成に失敗しました。";
 const char* const kNoArchive = "圧縮ファイルの作成に失敗しました。";
 const char* const kArchiveNotEnded = "圧縮ファイルの確定に失敗しました。";
-const char* const kDefaultArchiveName = "2chlog";
 
-int warnAndFail(const char* text)
-{
-    g_copyTitle.flush();
-    AfxMessageBox(text, MB_ICONWARNING);
-    return -1;
-}
-
-// What the command leaves behind, ended on every way out in this order:
-// the link to the handheld (whether or not it was made), an archive still
-// open, and the working file.
+// What the copy leaves behind, ended on every way out in this order: the
+// link to the handheld (whether or not it was made), an archive still open,
+// and the working file.
 struct ZipCopyLeftovers {
     // The working file; empty while there is none to delete.
     char workPath[pathparts::MAX_PATH_LEN] = "";
@@ -57,17 +52,10 @@ struct ZipCopyLeftovers {
     }
 };
 
-} // namespace
-
-void CMainDlg::OnZipCopy()
+// Creates the working file in the temporary folder and opens the archive
+// in it: 0, or -1 after its message.
+int openArchive(CopyProgress& progress, ZipCopyLeftovers& left)
 {
-    RunCopyCommand(&CMainDlg::ZipCopyToDevice);
-}
-
-int CMainDlg::ZipCopyToDevice()
-{
-    ZipCopyLeftovers left;
-
     // GetTempFileNameA can hand out a name without having created the file
     // (Wine does so in a folder it cannot write): the file must be there
     // before it counts as made.
@@ -76,20 +64,26 @@ int CMainDlg::ZipCopyToDevice()
     if (n == 0 || n >= sizeof tempDir || GetTempFileNameA(tempDir, "tmp", 0, left.workPath) == 0 ||
         GetFileAttributesA(left.workPath) == INVALID_FILE_ATTRIBUTES) {
         left.workPath[0] = '\0';
-        return warnAndFail(kNoWorkFile);
+        return warnAndFail(progress, kNoWorkFile);
     }
 
     left.archive = zipOpen(left.workPath, 0 /* create, not append */);
     if (left.archive == nullptr) {
-        return warnAndFail(kNoArchive);
+        return warnAndFail(progress, kNoArchive);
     }
+    return 0;
+}
 
-    for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr;) {
-        const CString& path = m_selPaths.GetNext(pos);
-        if (StopOrShowProgress(path, kEscQuestion, kAction)) {
+// Packs every log of `paths` into the open archive and finishes it: 0, or
+// -1 after a stop or a failure's message.
+int packAll(CopyProgress& progress, ZipCopyLeftovers& left, const CStringList& paths)
+{
+    for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
+        const CString& path = paths.GetNext(pos);
+        if (progress.stopOrShowProgress(path)) {
             return -1;
         }
-        if (packLog(left.archive, makeDeviceName(path, FALSE), path, &g_copyTitle) != 0) {
+        if (packLog(left.archive, lastComponent(path), path, progress, &progress.title()) != 0) {
             return -1;
         }
     }
@@ -99,20 +93,17 @@ int CMainDlg::ZipCopyToDevice()
     const int closed = zipClose(left.archive, nullptr);
     left.archive = nullptr;
     if (closed != ZIP_OK) {
-        return warnAndFail(kArchiveNotEnded);
+        return warnAndFail(progress, kArchiveNotEnded);
     }
+    return 0;
+}
 
-    g_copyTitle.set("P/ECEに接続中...");
-    if (deviceConnect() != 0) {
-        return -1;
-    }
-
-    g_copyTitle.set("圧縮ファイルをコピー中...");
-
-    CString text;
-    m_zipNameEdit.GetWindowText(text);
+// The archive's name from the archive-name box's text `typed`: its base
+// name (kDefaultArchiveName when that is empty), normalised.
+CString archiveName(const char* typed)
+{
     pathparts::SplitPath parts;
-    pathparts::splitPath(text, &parts);
+    pathparts::splitPath(typed, &parts);
     // A dot left in the base name ("v1.2" of "v1.2.txt") would be taken for
     // an extension again by the naming rule; it is a replaced character
     // like any other, so that the name comes out the same on every click.
@@ -121,13 +112,28 @@ int CMainDlg::ZipCopyToDevice()
             *p = '_';
         }
     }
-    CString archiveName = makeDeviceName(parts.fname[0] != '\0' ? parts.fname : kDefaultArchiveName, TRUE);
-    m_zipNameEdit.SetWindowText(archiveName);
-    m_zipNameEdit.UpdateWindow();
-    archiveName += ".zip";
+    return makeDeviceName(parts.fname[0] != '\0' ? parts.fname : kDefaultArchiveName);
+}
 
-    if (deviceWriteFile(archiveName, left.workPath) != 0) {
+} // namespace
+
+int ZipCopyToDevice(CopyView& view, const CStringList& paths)
+{
+    CopyProgress progress(view, kEscQuestion, kAction);
+    ZipCopyLeftovers left;
+
+    if (openArchive(progress, left) != 0 || packAll(progress, left, paths) != 0) {
         return -1;
     }
-    return 0;
+
+    progress.setTitle("P/ECEに接続中...");
+    if (deviceConnect(progress) != 0) {
+        return -1;
+    }
+
+    progress.setTitle("圧縮ファイルをコピー中...");
+    const CString name = archiveName(view.archiveNameText());
+    view.showArchiveName(name);
+
+    return deviceWriteFile(progress, name + ".zip", left.workPath);
 }

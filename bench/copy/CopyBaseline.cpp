@@ -35,7 +35,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "copy_baseline: %s cannot be read\n", argv[i]);
             return 1;
         }
-        const CString name = makeDeviceName(argv[i], TRUE);
+        const CString name = makeDeviceName(argv[i]);
         if (img.writeFile(name, data.data(), data.size()) != pfi::OK || !pfi::saveImage(image, img)) {
             std::fprintf(stderr, "copy_baseline: %s cannot be added\n", argv[i]);
             return 1;

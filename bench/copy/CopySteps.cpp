@@ -18,9 +18,9 @@
 //             (zipOpenNewFileInZip, zipWriteInFileInZip per piece,
 //             zipCloseFileInZip), zipClose
 //   pack      zipOpen, packLog per log, zipClose: the command's packing
-//   loop      the command's loop over the logs: the Esc poll, the title on
-//             its clock (each title read when it is set), packLog, around
-//             it zipOpen and zipClose
+//   loop      the command's loop over the logs: the step before each log
+//             (the Esc poll, the title on its clock, each title read when
+//             it is set), packLog, around it zipOpen and zipClose
 //   device    copying BLANK over WORK, then ismInit, ismPFFSWrite of the
 //             packed archive into WORK, ismExit
 //
@@ -33,13 +33,13 @@
 #include "app/MainDlg.h"
 
 #include "input/EscapeKey.h"
-#include "input/ProgressTitle.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
+#include "transfer/CopyProgress.h"
+#include "transfer/DeviceName.h"
 #include "transfer/LogPacking.h"
 #include <pieceif.h>
 
-#include <afxtest.h>
 #include <mbctype.h>
 
 #include "tests/support/Messages.h"
@@ -61,7 +61,6 @@
 
 namespace {
 
-using bench::lastComponent;
 using bench::logsIn;
 using bench::nowMs;
 
@@ -82,6 +81,22 @@ bool readWhole(const std::string& path, std::string* bytes)
     std::fclose(f);
     return true;
 }
+
+// The shown dialog's caption; a question or a failure's message ends the
+// program.
+class CaptionView : public OperationView {
+public:
+    explicit CaptionView(HWND dialog) : m_dialog(dialog) {}
+    void setTitle(const char* text) override { ::SetWindowTextA(m_dialog, text); }
+    int ask(const char* text, UINT) override
+    {
+        std::fprintf(stderr, "copy_steps: the program says: %s\n", text);
+        std::exit(1);
+    }
+
+private:
+    HWND m_dialog;
+};
 
 // The fastest of `reps` runs of `step`, in milliseconds; false from the
 // step ends the program.
@@ -131,12 +146,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "copy_steps: no .dat files in %s\n", argv[1]);
         return 1;
     }
-    AfxSetMessageBoxHook([](const char* text, UINT) {
-        std::fprintf(stderr, "copy_steps: the program says: %s\n", text);
-        std::exit(1);
-        return IDOK;
-    });
-
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     std::snprintf(g_iniPath, sizeof g_iniPath, "%scopy-steps-%lu.ini", temp,
@@ -150,6 +159,7 @@ int main(int argc, char** argv)
     ::ShowWindow(dlg.m_hWnd, SW_SHOW);
     ::UpdateWindow(dlg.m_hWnd);
     dialogtest::pumpMessages();
+    CaptionView view(dlg.m_hWnd);
     std::printf("logs %u\n", static_cast<unsigned>(logs.size()));
 
     fastest("esc", reps, [&] {
@@ -236,8 +246,8 @@ int main(int argc, char** argv)
             return false;
         }
         for (size_t i = 0; i < logs.size(); ++i) {
-            if (zipOpenNewFileInZip(zf, lastComponent(logs[i]).c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, 9) != ZIP_OK) {
+            if (zipOpenNewFileInZip(zf, lastComponent(logs[i].c_str()), nullptr, nullptr, 0, nullptr, 0,
+                                    nullptr, Z_DEFLATED, 9) != ZIP_OK) {
                 return false;
             }
             for (size_t at = 0; at < bytes[i].size(); at += kPiece) {
@@ -258,7 +268,7 @@ int main(int argc, char** argv)
             return false;
         }
         for (const std::string& path : logs) {
-            if (packLog(zf, lastComponent(path).c_str(), path.c_str()) != 0) {
+            if (packLog(zf, lastComponent(path.c_str()), path.c_str(), view) != 0) {
                 zipClose(zf, nullptr);
                 return false;
             }
@@ -266,29 +276,21 @@ int main(int argc, char** argv)
         return zipClose(zf, nullptr) == ZIP_OK;
     });
     const double loop = fastest("loop", reps, [&] {
-        ProgressTitle progress;
-        progress.begin(dlg.m_hWnd);
         zipFile zf = zipOpen(archivePath.c_str(), 0);
         if (zf == nullptr) {
             return false;
         }
-        for (const std::string& path : logs) {
-            if (stopOnEscape("?", [&] { progress.flush(); })) {
-                return false;
-            }
-            progress.show([&path](CString* text) {
-                const char* display = path.c_str();
-                if (logReadTitle(&g_message, &g_logFile, display) == 0) {
-                    display = g_message.title;
+        {
+            CopyProgress progress(view, "?", "圧縮");
+            for (const std::string& path : logs) {
+                const char* log = path.c_str();
+                if (progress.stopOrShowProgress(log) ||
+                    packLog(zf, lastComponent(log), log, progress, &progress.title()) != 0) {
+                    zipClose(zf, nullptr);
+                    return false;
                 }
-                text->Format("[Esc]で中断：『%s』を圧縮中...", display);
-            });
-            if (packLog(zf, lastComponent(path).c_str(), path.c_str(), &progress) != 0) {
-                zipClose(zf, nullptr);
-                return false;
             }
         }
-        progress.end();
         return zipClose(zf, nullptr) == ZIP_OK;
     });
     SetEnvironmentVariableA("PIECEIF_IMAGE", work);

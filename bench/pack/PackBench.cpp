@@ -7,11 +7,11 @@
 //                                    peak working set afterwards
 //
 // Output lines are "key=value", for scripts/bench-pack.sh.
+#include "transfer/DeviceName.h"
 #include "transfer/LogPacking.h"
 
 #include "bench/LogFolder.h"
 
-#include <afxtest.h>
 #include <afxwin.h>
 #include <psapi.h>
 
@@ -40,16 +40,28 @@ long long fileSize(const std::string& path)
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// A failure's message goes to the console instead of a box.
+class ConsoleView : public OperationView {
+public:
+    void setTitle(const char*) override {}
+    int ask(const char* text, UINT) override
+    {
+        std::fprintf(stderr, "bench_pack: the packing code reports a failure (%s)\n", text);
+        return IDOK;
+    }
+};
+
 // Packs `paths` into `out` with the program's own code: 0 on success.
 int pack(const char* out, const std::vector<std::string>& paths)
 {
+    ConsoleView view;
     zipFile archive = zipOpen(out, 0);
     if (archive == nullptr) {
         std::fprintf(stderr, "bench_pack: cannot create %s\n", out);
         return 1;
     }
     for (const std::string& path : paths) {
-        if (packLog(archive, bench::lastComponent(path).c_str(), path.c_str()) != 0) {
+        if (packLog(archive, lastComponent(path.c_str()), path.c_str(), view) != 0) {
             zipClose(archive, nullptr);
             return 1;
         }
@@ -64,12 +76,6 @@ int main(int argc, char** argv)
     if (argc != 4) {
         return usage();
     }
-    // A failure's message goes to the console instead of a box.
-    AfxSetMessageBoxHook([](const char* text, UINT) {
-        std::fprintf(stderr, "bench_pack: the packing code reports a failure (%s)\n", text);
-        return IDOK;
-    });
-
     const std::string mode = argv[1];
     const char* out = argv[2];
     std::vector<std::string> paths;

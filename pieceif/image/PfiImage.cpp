@@ -32,8 +32,8 @@ void put32(std::uint8_t* p, std::uint32_t v)
 namespace {
 
 const char kMasterSignature[] = "PFFS Master Block";
-const std::uint32_t kSignatureBase = 0x50464900;  // "PFI" and a digit
-const std::uint32_t kSignature = 0x50464931;      // "PFI1"
+const std::uint32_t kSignatureBase = 0x50464900; // "PFI" and a digit
+const std::uint32_t kSignature = 0x50464931;     // "PFI1"
 
 // The largest flash we take: the sector links reach no further anyway.
 const std::uint32_t kMaxFlash = 16u * 1024 * 1024;
@@ -56,8 +56,9 @@ bool fail(std::string* why, const std::string& text)
 std::string quotedName(const std::uint8_t* e)
 {
     std::string text = "\"";
-    for (int k = 0; k < NAME_FIELD && e[k] != 0; ++k) {
-        const std::uint8_t c = e[k];
+    const std::uint8_t* name = e + ENTRY_NAME;
+    for (int k = 0; k < NAME_FIELD && name[k] != 0; ++k) {
+        const std::uint8_t c = name[k];
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
             text += static_cast<char>(c);
         } else {
@@ -111,29 +112,27 @@ Image Image::blank(FlashSize size)
     Image img;
     img.m_bytes.assign(HEADER_SIZE + flashLen, 0xFF);
     std::uint8_t* h = img.m_bytes.data();
-    put32(h + 0, kSignature);
-    put32(h + 4, HEADER_SIZE);
-    put16(h + 8, SYSINFO_SIZE);
-    put16(h + 10, 0x0100);    // hardware version
-    put16(h + 12, 0x011d);    // BIOS version
-    put16(h + 14, 0x0aa7);    // BIOS date
-    put32(h + 16, 24000000);  // system clock
-    put16(h + 20, 3300);      // VDDE voltage
-    put16(h + 22, 0);
-    put32(h + 24, 0x00100000);  // SRAM top
-    put32(h + 28, 0x00140000);  // SRAM end
-    put32(h + 32, PFFS_TOP);
-    put32(h + 36, end);
+    put32(h + HEADER_SIGNATURE, kSignature);
+    put32(h + HEADER_FLASH_OFFSET, HEADER_SIZE);
+    put16(h + HEADER_SYSINFO, SYSINFO_SIZE);
+    put16(h + HEADER_HARD_VER, 0x0100);
+    put16(h + HEADER_BIOS_VER, 0x011d);
+    put16(h + HEADER_BIOS_DATE, 0x0aa7);
+    put32(h + HEADER_SYS_CLOCK, 24000000);
+    put16(h + HEADER_VDDE_VOLTAGE, 3300);
+    put16(h + HEADER_RESERVED, 0);
+    put32(h + HEADER_SRAM_TOP, 0x00100000);
+    put32(h + HEADER_SRAM_END, 0x00140000);
+    put32(h + HEADER_PFFS_TOP, PFFS_TOP);
+    put32(h + HEADER_PFFS_END, end);
 
-    img.m_flash = HEADER_SIZE;
-    img.m_area = HEADER_SIZE + (PFFS_TOP - FLASH_BASE);
+    img.m_area = AREA_OFFSET;
     img.m_sectors = static_cast<int>(std::min<std::uint32_t>((end - PFFS_TOP) / SECTOR_SIZE, FAT_ENTRIES));
 
     std::uint8_t* m = img.master();
-    put32(m + 0, PFFS_TOP + 4);
-    put32(m + 4, 0);
-    std::memset(m + 8, 0, 24);
-    std::memcpy(m + 8, kMasterSignature, sizeof kMasterSignature - 1);
+    std::memset(m, 0, MARK_SIZE);
+    put32(m + MARK_POINTER, PFFS_TOP + 4);
+    std::memcpy(m + MARK_SIGNATURE, kMasterSignature, sizeof kMasterSignature - 1);
     // The directory stays erased (0xFF).
     img.setLink(0, LINK_SYSTEM);
     for (int n = 1; n < FAT_ENTRIES; ++n) {
@@ -153,164 +152,228 @@ bool Image::parse(const std::uint8_t* data, std::size_t size, Image* out, std::s
     return true;
 }
 
-bool Image::inspect(const std::uint8_t* data, std::size_t size, Image* out, std::vector<Fault>* faults)
-{
-    auto fault = [faults](int entry, const std::string& text) {
-        faults->push_back(Fault{entry, text});
-        return false;
-    };
+namespace {
 
-    // The header and the flash: without them nothing can be found.
+// Where the header puts the flash and the file area.
+struct Layout {
+    std::uint32_t flash = 0;    // the flash's file offset
+    std::uint32_t top = 0;      // the file area's first device address
+    std::uint32_t flashLen = 0; // the flash's length in bytes
+    int sectors = 0;            // of the file area, master block included
+};
+
+// Reads the header of the `size` bytes at `data` into `out`. The fault
+// without which the file area cannot be found, or nullptr when there is none.
+const char* readHeader(const std::uint8_t* data, std::size_t size, Layout* out)
+{
     if (data == nullptr || size < HEADER_SIZE) {
-        return fault(-1, "the file is shorter than an image header");
+        return "the file is shorter than an image header";
     }
-    const std::uint32_t sig = get32(data);
+    const std::uint32_t sig = get32(data + HEADER_SIGNATURE);
     if ((sig & 0xFFFFFF00u) != kSignatureBase || (sig & 0xFF) < '0' || (sig & 0xFF) > '9') {
-        return fault(-1, "no PFI signature");
+        return "no PFI signature";
     }
-    const std::uint32_t offset = get32(data + 4);
+    const std::uint32_t offset = get32(data + HEADER_FLASH_OFFSET);
     if (offset < HEADER_SIZE || offset > size) {
-        return fault(-1, "the flash offset lies outside the file");
+        return "the flash offset lies outside the file";
     }
-    if (get16(data + 8) != SYSINFO_SIZE) {
-        return fault(-1, "the system information has the wrong size");
+    if (get16(data + HEADER_SYSINFO) != SYSINFO_SIZE) {
+        return "the system information has the wrong size";
     }
-    const std::uint32_t top = get32(data + 32);
-    const std::uint32_t end = get32(data + 36);
+    const std::uint32_t top = get32(data + HEADER_PFFS_TOP);
+    const std::uint32_t end = get32(data + HEADER_PFFS_END);
     if (top < FLASH_BASE || end <= top || end - FLASH_BASE > kMaxFlash) {
-        return fault(-1, "the file area's bounds are impossible");
+        return "the file area's bounds are impossible";
     }
     if ((end - top) % SECTOR_SIZE != 0) {
-        return fault(-1, "the file area is not a whole number of sectors");
+        return "the file area is not a whole number of sectors";
     }
     const std::uint32_t sectors = std::min<std::uint32_t>((end - top) / SECTOR_SIZE, FAT_ENTRIES);
     if (sectors < 2) {
-        return fault(-1, "the file area has no room for files");
+        return "the file area has no room for files";
     }
-    const std::uint32_t flashLen = end - FLASH_BASE;
-    if (size - offset < flashLen) {
-        return fault(-1, "the file is shorter than its flash (truncated image)");
+    if (size - offset < end - FLASH_BASE) {
+        return "the file is shorter than its flash (truncated image)";
     }
+    *out = Layout{offset, top, end - FLASH_BASE, static_cast<int>(sectors)};
+    return nullptr;
+}
 
+void note(std::vector<Fault>* faults, int entry, const std::string& text)
+{
+    faults->push_back(Fault{entry, text});
+}
+
+// True when the master block `m`, at device address `top`, begins with its
+// mark.
+bool hasMark(const std::uint8_t* m, std::uint32_t top)
+{
+    char signature[MARK_SIGNATURE_SIZE] = {};
+    std::memcpy(signature, kMasterSignature, sizeof kMasterSignature - 1);
+    return get32(m + MARK_POINTER) == top + 4 &&
+           std::memcmp(m + MARK_SIGNATURE, signature, sizeof signature) == 0;
+}
+
+bool nameTerminated(const std::uint8_t* e)
+{
+    return std::memchr(e + ENTRY_NAME, 0, NAME_FIELD) != nullptr;
+}
+
+} // namespace
+
+bool Image::inspect(const std::uint8_t* data, std::size_t size, Image* out, std::vector<Fault>* faults)
+{
+    // The header, the flash and the master block's mark: without them
+    // nothing can be found.
+    Layout layout;
+    if (const char* unreadable = readHeader(data, size, &layout)) {
+        note(faults, -1, unreadable);
+        return false;
+    }
     Image img;
     img.m_bytes.assign(data, data + size);
-    img.m_flash = offset;
-    img.m_area = offset + (top - FLASH_BASE);
-    img.m_sectors = static_cast<int>(sectors);
-
-    const std::uint8_t* m = img.master();
-    char sigField[24] = {};
-    std::memcpy(sigField, kMasterSignature, sizeof kMasterSignature - 1);
-    if (get32(m) != top + 4 || std::memcmp(m + 8, sigField, sizeof sigField) != 0) {
-        return fault(-1, "no master block mark at the start of the file area");
+    img.m_area = layout.flash + (layout.top - FLASH_BASE);
+    img.m_sectors = layout.sectors;
+    if (!hasMark(img.master(), layout.top)) {
+        note(faults, -1, "no master block mark at the start of the file area");
+        return false;
     }
 
     // From here on the directory can be read; every further fault is noted
     // and the search goes on.
-    if (size - offset > flashLen) {
-        fault(-1, std::to_string(size - offset - flashLen) + " bytes after the end of the flash");
+    if (size - layout.flash > layout.flashLen) {
+        note(faults, -1,
+             std::to_string(size - layout.flash - layout.flashLen) + " bytes after the end of the flash");
     }
-    if (img.link(0) != LINK_SYSTEM) {
-        fault(-1, "the master block's sector is not marked as system");
-    }
-    for (int n = 1; n < FAT_ENTRIES; ++n) {
-        const std::uint16_t l = img.link(n);
-        if (n >= img.m_sectors) {
-            if (l != LINK_NONE) {
-                fault(-1, "sector " + std::to_string(n) + " lies past the flash but is not marked so");
-            }
-        } else if (l != LINK_FREE && l != LINK_LAST && (l < 1 || l >= img.m_sectors)) {
-            fault(-1, "sector " + std::to_string(n) + " has an impossible link");
-        }
-    }
-
-    // Follow every file's chain: each sector belongs to at most one file,
-    // and the chain is exactly as long as the file's size asks.
+    img.checkLinks(faults);
     std::vector<int> owner(img.m_sectors, -1);
     for (int i = 0; i < DIR_ENTRIES; ++i) {
-        const std::uint8_t* e = img.entry(i);
-        if (!entryUsed(e)) {
-            continue;
-        }
-        const std::string prefix = "entry " + std::to_string(i) + " " + quotedName(e) + ": ";
-        if (std::memchr(e, 0, NAME_FIELD) == nullptr) {
-            fault(i, prefix + "the name has no terminator");
-            continue;
-        }
-        const FileInfo f = img.info(i);
-        if (!isValidName(f.name.c_str())) {
-            fault(i, prefix + "the handheld refuses this name");
-        }
-        for (int j = 0; j < i; ++j) {
-            if (entryUsed(img.entry(j)) && std::memchr(img.entry(j), 0, NAME_FIELD) != nullptr &&
-                std::strcmp(reinterpret_cast<const char*>(img.entry(j)), f.name.c_str()) == 0) {
-                fault(i, prefix + "the name appears twice in the directory (also entry " + std::to_string(j) + ")");
-                break;
-            }
-        }
-        const std::uint32_t need = sectorsFor(f.size);
-        if (need == 0) {
-            // An empty file has no sectors: its chain field names none of
-            // the file area, not even a free one that a later write fills.
-            const int s = f.firstSector;
-            if (s >= 1 && s < img.m_sectors) {
-                fault(i, prefix + "the size is 0 but the entry has a chain from sector " + std::to_string(s));
-            }
-            continue;
-        }
-        if (need > static_cast<std::uint32_t>(img.m_sectors - 1)) {
-            fault(i, prefix + "the size is larger than the file area");
-            continue;
-        }
-        std::uint32_t count = 0;
-        int s = f.firstSector;
-        std::string broken;
-        while (broken.empty()) {
-            if (s < 1 || s >= img.m_sectors) {
-                broken = "the chain leaves the file area";
-            } else if (owner[s] == i) {
-                broken = "the chain runs in a loop";
-            } else if (owner[s] >= 0) {
-                broken = "the chain shares sector " + std::to_string(s) + " with entry " + std::to_string(owner[s]);
-            } else if (img.link(s) == LINK_FREE) {
-                broken = "the chain runs into free sector " + std::to_string(s);
-            } else {
-                owner[s] = i;
-                ++count;
-                if (img.link(s) == LINK_LAST || count > need) {
-                    break;
-                }
-                s = img.link(s);
-            }
-        }
-        if (!broken.empty()) {
-            fault(i, prefix + broken);
-        } else if (count != need) {
-            fault(i, prefix + "the size does not match the chain's length");
+        if (entryUsed(img.entry(i))) {
+            img.checkEntry(i, &owner, faults);
         }
     }
-
     *out = std::move(img);
     return true;
 }
 
+// Each link is free, last or a sector of the file area; past the flash,
+// marked so.
+void Image::checkLinks(std::vector<Fault>* faults) const
+{
+    if (link(0) != LINK_SYSTEM) {
+        note(faults, -1, "the master block's sector is not marked as system");
+    }
+    for (int n = 1; n < FAT_ENTRIES; ++n) {
+        const std::uint16_t l = link(n);
+        if (n >= m_sectors) {
+            if (l != LINK_NONE) {
+                note(faults, -1, "sector " + std::to_string(n) + " lies past the flash but is not marked so");
+            }
+        } else if (l != LINK_FREE && l != LINK_LAST && (l < 1 || l >= m_sectors)) {
+            note(faults, -1, "sector " + std::to_string(n) + " has an impossible link");
+        }
+    }
+}
+
+// A name the handheld takes, once in the directory; false when the name has
+// no terminator, and nothing more of the entry can be read.
+bool Image::checkName(int i, const std::string& prefix, std::vector<Fault>* faults) const
+{
+    const std::uint8_t* e = entry(i);
+    if (!nameTerminated(e)) {
+        note(faults, i, prefix + "the name has no terminator");
+        return false;
+    }
+    const char* name = reinterpret_cast<const char*>(e + ENTRY_NAME);
+    if (!isValidName(name)) {
+        note(faults, i, prefix + "the handheld refuses this name");
+    }
+    for (int j = 0; j < i; ++j) {
+        const std::uint8_t* other = entry(j);
+        if (entryUsed(other) && nameTerminated(other) &&
+            std::strcmp(reinterpret_cast<const char*>(other + ENTRY_NAME), name) == 0) {
+            note(faults, i,
+                 prefix + "the name appears twice in the directory (also entry " + std::to_string(j) + ")");
+            break;
+        }
+    }
+    return true;
+}
+
+// The name, then a chain as long as the size asks, in sectors of no other
+// file (no sector at all for an empty file).
+void Image::checkEntry(int i, std::vector<int>* owner, std::vector<Fault>* faults) const
+{
+    const std::string prefix = "entry " + std::to_string(i) + " " + quotedName(entry(i)) + ": ";
+    if (!checkName(i, prefix, faults)) {
+        return;
+    }
+    const FileInfo f = info(i);
+    const std::uint32_t need = sectorsFor(f.size);
+    if (need == 0) {
+        // An empty file has no sectors: its chain field names none of the
+        // file area, not even a free one that a later write fills.
+        const int s = f.firstSector;
+        if (s >= 1 && s < m_sectors) {
+            note(faults, i,
+                 prefix + "the size is 0 but the entry has a chain from sector " + std::to_string(s));
+        }
+        return;
+    }
+    if (need > static_cast<std::uint32_t>(m_sectors - 1)) {
+        note(faults, i, prefix + "the size is larger than the file area");
+        return;
+    }
+    const std::string broken = chainFault(i, need, owner);
+    if (!broken.empty()) {
+        note(faults, i, prefix + broken);
+    }
+}
+
+std::string Image::chainFault(int i, std::uint32_t need, std::vector<int>* owner) const
+{
+    std::vector<int>& own = *owner;
+    std::uint32_t count = 0;
+    for (int s = info(i).firstSector;; s = link(s)) {
+        if (s < 1 || s >= m_sectors) {
+            return "the chain leaves the file area";
+        }
+        if (own[s] == i) {
+            return "the chain runs in a loop";
+        }
+        if (own[s] >= 0) {
+            return "the chain shares sector " + std::to_string(s) + " with entry " + std::to_string(own[s]);
+        }
+        if (link(s) == LINK_FREE) {
+            return "the chain runs into free sector " + std::to_string(s);
+        }
+        own[s] = i;
+        ++count;
+        if (link(s) == LINK_LAST || count > need) {
+            break;
+        }
+    }
+    return count == need ? std::string() : std::string("the size does not match the chain's length");
+}
+
 std::uint16_t Image::link(int sector) const
 {
-    return get16(master() + FAT_OFFSET + 2 * sector);
+    return get16(master() + FAT_OFFSET + LINK_SIZE * sector);
 }
 
 void Image::setLink(int sector, std::uint16_t value)
 {
-    put16(master() + FAT_OFFSET + 2 * sector, value);
+    put16(master() + FAT_OFFSET + LINK_SIZE * sector, value);
 }
 
 FileInfo Image::info(int i) const
 {
     const std::uint8_t* e = entry(i);
     FileInfo f;
-    f.name.assign(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), NAME_FIELD));
-    f.firstSector = get16(e + 26);
-    f.size = get32(e + 28);
+    const char* name = reinterpret_cast<const char*>(e + ENTRY_NAME);
+    f.name.assign(name, strnlen(name, NAME_FIELD));
+    f.firstSector = get16(e + ENTRY_CHAIN);
+    f.size = get32(e + ENTRY_FILE_SIZE);
     f.entry = i;
     return f;
 }
@@ -319,7 +382,7 @@ int Image::findEntry(const char* name) const
 {
     for (int i = 0; i < DIR_ENTRIES; ++i) {
         const std::uint8_t* e = entry(i);
-        if (entryUsed(e) && strncmp(reinterpret_cast<const char*>(e), name, NAME_FIELD) == 0 &&
+        if (entryUsed(e) && strncmp(reinterpret_cast<const char*>(e + ENTRY_NAME), name, NAME_FIELD) == 0 &&
             std::strlen(name) < NAME_FIELD) {
             return i;
         }
@@ -405,7 +468,7 @@ bool Image::readFile(const char* name, std::vector<std::uint8_t>* out) const
     int s = f.firstSector;
     while (left > 0 && s >= 1 && s < m_sectors) {
         const std::uint32_t n = std::min<std::uint32_t>(left, SECTOR_SIZE);
-        const std::uint8_t* p = m_bytes.data() + m_area + static_cast<std::size_t>(s) * SECTOR_SIZE;
+        const std::uint8_t* p = sector(s);
         out->insert(out->end(), p, p + n);
         left -= n;
         s = link(s);
@@ -419,7 +482,7 @@ int Image::checkWrite(const char* name, std::uint64_t size) const
         return ERR_BAD_NAME;
     }
     if (size == 0) {
-        return ERR_FAILED;  // the handheld cannot store an empty file
+        return ERR_FAILED; // the handheld cannot store an empty file
     }
     const int i = findEntry(name);
     if (i < 0 && freeEntries() == 0) {
@@ -448,18 +511,13 @@ int Image::writeFile(const char* name, const std::uint8_t* data, std::size_t siz
         }
         std::uint8_t* e = entry(i);
         std::memset(e, 0, DIR_ENTRY_SIZE);
-        std::memcpy(e, name, std::strlen(name));
+        std::memcpy(e + ENTRY_NAME, name, std::strlen(name));
     }
 
     // The data, into the lowest free sectors.
-    std::vector<int> chain;
-    for (int s = 1; s < m_sectors && chain.size() < sectorsFor(size); ++s) {
-        if (link(s) == LINK_FREE) {
-            chain.push_back(s);
-        }
-    }
+    const std::vector<int> chain = lowestFree(sectorsFor(size));
     for (std::size_t k = 0; k < chain.size(); ++k) {
-        std::uint8_t* p = m_bytes.data() + m_area + static_cast<std::size_t>(chain[k]) * SECTOR_SIZE;
+        std::uint8_t* p = sector(chain[k]);
         const std::size_t from = k * SECTOR_SIZE;
         const std::size_t n = std::min<std::size_t>(size - from, SECTOR_SIZE);
         std::memcpy(p, data + from, n);
@@ -468,8 +526,8 @@ int Image::writeFile(const char* name, const std::uint8_t* data, std::size_t siz
     }
 
     std::uint8_t* e = entry(i);
-    put16(e + 26, static_cast<std::uint16_t>(chain.front()));
-    put32(e + 28, static_cast<std::uint32_t>(size));
+    put16(e + ENTRY_CHAIN, static_cast<std::uint16_t>(chain.front()));
+    put32(e + ENTRY_FILE_SIZE, static_cast<std::uint32_t>(size));
     return OK;
 }
 
@@ -492,10 +550,21 @@ std::vector<int> Image::chainOf(int i) const
     return sectors;
 }
 
+std::vector<int> Image::lowestFree(std::size_t count) const
+{
+    std::vector<int> sectors;
+    for (int s = 1; s < m_sectors && sectors.size() < count; ++s) {
+        if (link(s) == LINK_FREE) {
+            sectors.push_back(s);
+        }
+    }
+    return sectors;
+}
+
 void Image::release(const std::vector<int>& sectors)
 {
     for (int s : sectors) {
-        std::memset(m_bytes.data() + m_area + static_cast<std::size_t>(s) * SECTOR_SIZE, 0xFF, SECTOR_SIZE);
+        std::memset(sector(s), 0xFF, SECTOR_SIZE);
         setLink(s, LINK_FREE);
     }
 }

@@ -135,13 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::size_t dot = 0;
     const std::string component = lastComponent(path, &dot);
 
-    const CString plain = makeDeviceName(whole.c_str(), FALSE);
+    const CString plain = lastComponent(whole.c_str());
     const std::string plainText(plain, static_cast<std::size_t>(plain.GetLength()));
     if (plainText != component) {
         fail("the plain name is not the last component of the path", whole, plainText, component);
     }
 
-    const CString normal = makeDeviceName(whole.c_str(), TRUE);
+    const CString normal = makeDeviceName(whole.c_str());
     const std::string normalText(normal, static_cast<std::size_t>(normal.GetLength()));
     if (!takenByHandheld(normalText)) {
         fail("the normalised name is one the handheld refuses", whole, normalText, "1-8 of [0-9a-z_], . and 1-3");

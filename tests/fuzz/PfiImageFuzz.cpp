@@ -32,7 +32,7 @@ struct ModelFile {
 };
 
 struct Model {
-    int sectors = 0;  // of the file area, master block included
+    int sectors = 0; // of the file area, master block included
     std::size_t area = 0;
     std::vector<ModelFile> files;
     int freeSectors = 0;
@@ -72,19 +72,19 @@ bool judge(const std::vector<std::uint8_t>& file, Model* m, std::string* why)
     if (size < pfi::HEADER_SIZE) {
         return unsound(why, "no header");
     }
-    const std::uint32_t sig = get32(d);
+    const std::uint32_t sig = get32(d + pfi::HEADER_SIGNATURE);
     if ((sig >> 8) != 0x504649u || (sig & 0xFF) < '0' || (sig & 0xFF) > '9') {
         return unsound(why, "signature");
     }
-    const std::uint32_t offset = get32(d + 4);
+    const std::uint32_t offset = get32(d + pfi::HEADER_FLASH_OFFSET);
     if (offset < pfi::HEADER_SIZE || offset > size) {
         return unsound(why, "flash offset");
     }
-    if (get16(d + 8) != pfi::SYSINFO_SIZE) {
+    if (get16(d + pfi::HEADER_SYSINFO) != pfi::SYSINFO_SIZE) {
         return unsound(why, "system information size");
     }
-    const std::uint32_t top = get32(d + 32);
-    const std::uint32_t end = get32(d + 36);
+    const std::uint32_t top = get32(d + pfi::HEADER_PFFS_TOP);
+    const std::uint32_t end = get32(d + pfi::HEADER_PFFS_END);
     if (top < pfi::FLASH_BASE || end <= top || end - pfi::FLASH_BASE > 16u * 1024 * 1024) {
         return unsound(why, "file area bounds");
     }
@@ -104,19 +104,21 @@ bool judge(const std::vector<std::uint8_t>& file, Model* m, std::string* why)
     }
     m->area = offset + (top - pfi::FLASH_BASE);
     const std::uint8_t* master = d + m->area;
-    static const char kMark[24] = "PFFS Master Block";
-    if (get32(master) != top + 4 || std::memcmp(master + 8, kMark, sizeof kMark) != 0) {
+    static const char kMark[pfi::MARK_SIGNATURE_SIZE] = "PFFS Master Block";
+    if (get32(master + pfi::MARK_POINTER) != top + 4 ||
+        std::memcmp(master + pfi::MARK_SIGNATURE, kMark, sizeof kMark) != 0) {
         return unsound(why, "master block mark");
     }
     const std::uint8_t* fat = master + pfi::FAT_OFFSET;
-    auto link = [fat](int s) { return get16(fat + 2 * s); };
+    auto link = [fat](int s) { return get16(fat + pfi::LINK_SIZE * s); };
     if (link(0) != pfi::LINK_SYSTEM) {
         return unsound(why, "sector 0 not system");
     }
     for (int s = 1; s < pfi::FAT_ENTRIES; ++s) {
         const std::uint16_t l = link(s);
-        const bool ok = s >= m->sectors ? l == pfi::LINK_NONE
-                                        : (l == pfi::LINK_FREE || l == pfi::LINK_LAST || (l >= 1 && l < m->sectors));
+        const bool ok = s >= m->sectors
+                            ? l == pfi::LINK_NONE
+                            : (l == pfi::LINK_FREE || l == pfi::LINK_LAST || (l >= 1 && l < m->sectors));
         if (!ok) {
             return unsound(why, "link of sector " + std::to_string(s));
         }
@@ -125,18 +127,18 @@ bool judge(const std::vector<std::uint8_t>& file, Model* m, std::string* why)
     std::vector<bool> owned(static_cast<std::size_t>(m->sectors), false);
     m->freeEntries = 0;
     for (int i = 0; i < pfi::DIR_ENTRIES; ++i) {
-        const std::uint8_t* e = master + pfi::MARK_SIZE + i * pfi::DIR_ENTRY_SIZE;
-        if (e[0] == 0x00 || e[0] == 0xFF) {
+        const std::uint8_t* e = master + pfi::DIR_OFFSET + i * pfi::DIR_ENTRY_SIZE;
+        if (e[pfi::ENTRY_NAME] == 0x00 || e[pfi::ENTRY_NAME] == 0xFF) {
             ++m->freeEntries;
             continue;
         }
-        if (std::memchr(e, 0, pfi::NAME_FIELD) == nullptr) {
+        if (std::memchr(e + pfi::ENTRY_NAME, 0, pfi::NAME_FIELD) == nullptr) {
             return unsound(why, "entry " + std::to_string(i) + ": unterminated name");
         }
         ModelFile f;
-        f.name = reinterpret_cast<const char*>(e);
-        f.first = get16(e + 26);
-        f.size = get32(e + 28);
+        f.name = reinterpret_cast<const char*>(e + pfi::ENTRY_NAME);
+        f.first = get16(e + pfi::ENTRY_CHAIN);
+        f.size = get32(e + pfi::ENTRY_FILE_SIZE);
         f.entry = i;
         if (!fuzzname::takenByHandheld(f.name)) {
             return unsound(why, "entry " + std::to_string(i) + ": a name the handheld refuses");
@@ -315,8 +317,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int asked = img.checkWrite(name.c_str(), writeSize);
     const int rc = img.writeFile(name.c_str(), s_payload, writeSize);
     if (asked != want || rc != want) {
-        fail("writing " + std::to_string(writeSize) + " bytes as \"" + name + "\" gives " + std::to_string(rc) +
-             " (asked first: " + std::to_string(asked) + "), the format says " + std::to_string(want));
+        fail("writing " + std::to_string(writeSize) + " bytes as \"" + name + "\" gives " +
+             std::to_string(rc) + " (asked first: " + std::to_string(asked) + "), the format says " +
+             std::to_string(want));
     }
     Model after;
     if (rc != pfi::OK) {
@@ -353,8 +356,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Model last;
         recheck(img, &last, "after a delete");
         if (img.find(gone.name.c_str()) || img.deleteFile(gone.name.c_str()) ||
-            last.freeSectors != after.freeSectors + static_cast<int>(gone.chain.size()) || last.strayed != after.strayed ||
-            last.freeEntries != after.freeEntries + 1) {
+            last.freeSectors != after.freeSectors + static_cast<int>(gone.chain.size()) ||
+            last.strayed != after.strayed || last.freeEntries != after.freeEntries + 1) {
             fail("deleting \"" + gone.name + "\" did not free exactly its entry and sectors");
         }
     }

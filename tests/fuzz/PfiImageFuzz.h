@@ -51,11 +51,15 @@ enum : std::size_t {
 };
 
 // The blank image around the parts.
-enum Flash { SMALL_FLASH, REAL_512K, REAL_2M };
+enum Flash {
+    SMALL_FLASH,
+    REAL_512K,
+    REAL_2M
+};
 
 // The largest file the target builds: a 2 MiB flash, its header and room
 // after it. Headers that ask for more give a file cut at this size.
-constexpr std::size_t MAX_FILE = 40 + 2 * 1024 * 1024 + 64 * 1024;
+constexpr std::size_t MAX_FILE = pfi::HEADER_SIZE + 2 * 1024 * 1024 + 64 * 1024;
 
 // The small flash: its sectors (master block included), and the largest
 // file built around it, whatever the header asks.
@@ -67,7 +71,6 @@ Flash flashOf(std::uint8_t control);
 
 // A blank image of `flash`.
 const pfi::Image& blankImage(Flash flash);
-
 
 // Builds the image file that `data` describes into `out`.
 void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out);

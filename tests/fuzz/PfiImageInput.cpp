@@ -20,16 +20,16 @@ pfi::Image smallBlank()
 {
     const pfi::Image realImage = pfi::Image::blank(pfi::FLASH_512K);
     const std::vector<std::uint8_t>& real = realImage.bytes();
-    const std::size_t realArea = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE);
     std::vector<std::uint8_t> file(pfi::HEADER_SIZE + SMALL_SECTORS * pfi::SECTOR_SIZE);
     std::memcpy(file.data(), real.data(), pfi::HEADER_SIZE);
-    std::memcpy(file.data() + pfi::HEADER_SIZE, real.data() + realArea, file.size() - pfi::HEADER_SIZE);
-    put32(file.data() + 32, pfi::FLASH_BASE);
-    put32(file.data() + 36, pfi::FLASH_BASE + SMALL_SECTORS * pfi::SECTOR_SIZE);
+    std::memcpy(file.data() + pfi::HEADER_SIZE, real.data() + pfi::AREA_OFFSET,
+                file.size() - pfi::HEADER_SIZE);
+    put32(file.data() + pfi::HEADER_PFFS_TOP, pfi::FLASH_BASE);
+    put32(file.data() + pfi::HEADER_PFFS_END, pfi::FLASH_BASE + SMALL_SECTORS * pfi::SECTOR_SIZE);
     std::uint8_t* master = file.data() + pfi::HEADER_SIZE;
-    put32(master, pfi::FLASH_BASE + 4);
+    put32(master + pfi::MARK_POINTER, pfi::FLASH_BASE + 4);
     for (int s = SMALL_SECTORS; s < pfi::FAT_ENTRIES; ++s) {
-        put16(master + pfi::FAT_OFFSET + 2 * s, pfi::LINK_NONE);
+        put16(master + pfi::FAT_OFFSET + pfi::LINK_SIZE * s, pfi::LINK_NONE);
     }
     pfi::Image img;
     std::string why;
@@ -38,6 +38,13 @@ pfi::Image smallBlank()
         std::abort();
     }
     return img;
+}
+
+// Where the header of the image `file` puts its file area.
+std::size_t areaOf(const std::vector<std::uint8_t>& file)
+{
+    return get32(file.data() + pfi::HEADER_FLASH_OFFSET) +
+           (get32(file.data() + pfi::HEADER_PFFS_TOP) - pfi::FLASH_BASE);
 }
 
 // Copies what the input holds of [from, from + length) over `dst`.
@@ -89,9 +96,9 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
     std::uint8_t header[pfi::HEADER_SIZE];
     std::memcpy(header, blank.data(), sizeof header);
     overlay(header, data, size, HEADER, sizeof header);
-    const std::uint64_t offset = get32(header + 4);
-    const std::uint32_t top = get32(header + 32);
-    const std::uint32_t end = get32(header + 36);
+    const std::uint64_t offset = get32(header + pfi::HEADER_FLASH_OFFSET);
+    const std::uint32_t top = get32(header + pfi::HEADER_PFFS_TOP);
+    const std::uint32_t end = get32(header + pfi::HEADER_PFFS_END);
 
     // As long as the header asks (when it asks for anything sensible).
     std::uint64_t length = blank.size();
@@ -131,14 +138,15 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
         return;
     }
     std::uint8_t master[pfi::SECTOR_SIZE];
-    const std::size_t blankArea = get32(blank.data() + 4) + (get32(blank.data() + 32) - pfi::FLASH_BASE);
+    const std::size_t blankArea = areaOf(blank);
     std::memcpy(master, blank.data() + blankArea, sizeof master);
     overlay(master, data, size, MASTER, sizeof master);
-    if (flash != SMALL_FLASH && top == get32(blank.data() + 32) && end == get32(blank.data() + 36)) {
+    if (flash != SMALL_FLASH && top == get32(blank.data() + pfi::HEADER_PFFS_TOP) &&
+        end == get32(blank.data() + pfi::HEADER_PFFS_END)) {
         // Past the sectors a small flash has, a real flash stays as erased
         // as its blank: what the input could say there, the small flash
         // says already, at a fraction of the cost of a run.
-        const std::size_t from = pfi::FAT_OFFSET + 2 * SMALL_SECTORS;
+        const std::size_t from = pfi::FAT_OFFSET + pfi::LINK_SIZE * SMALL_SECTORS;
         std::memcpy(master + from, blank.data() + blankArea + from, sizeof master - from);
     }
     const std::size_t room = out->size() - static_cast<std::size_t>(area);
@@ -152,7 +160,7 @@ void buildImage(const std::uint8_t* data, std::size_t size, std::vector<std::uin
 std::vector<std::uint8_t> describe(const pfi::Image& img, Flash flash, std::size_t dataBytes)
 {
     const std::vector<std::uint8_t>& bytes = img.bytes();
-    const std::size_t area = get32(bytes.data() + 4) + (get32(bytes.data() + 32) - pfi::FLASH_BASE);
+    const std::size_t area = areaOf(bytes);
     std::vector<std::uint8_t> input(SECTORS, 0);
     input[CONTROL] = flash == REAL_2M ? 4 : flash == REAL_512K ? 8 : 0;
     std::memcpy(input.data() + HEADER, bytes.data(), pfi::HEADER_SIZE);

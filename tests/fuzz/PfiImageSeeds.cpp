@@ -70,12 +70,12 @@ void save(const char* name, const Input& in)
 
 std::uint8_t* dirEntry(Input* in, int i)
 {
-    return in->data() + pfifuzz::MASTER + pfi::MARK_SIZE + i * pfi::DIR_ENTRY_SIZE;
+    return in->data() + pfifuzz::MASTER + pfi::DIR_OFFSET + i * pfi::DIR_ENTRY_SIZE;
 }
 
 std::uint8_t* fatEntry(Input* in, int sector)
 {
-    return in->data() + pfifuzz::MASTER + pfi::FAT_OFFSET + 2 * sector;
+    return in->data() + pfifuzz::MASTER + pfi::FAT_OFFSET + pfi::LINK_SIZE * sector;
 }
 
 // The same file system on a flash of `sectors` sectors with no system area
@@ -85,9 +85,10 @@ Input shrunk(Input in, int sectors)
 {
     const std::uint32_t top = pfi::FLASH_BASE;
     in[pfifuzz::CONTROL] &= static_cast<std::uint8_t>(~0x0C);
-    put32(in.data() + pfifuzz::HEADER + 32, top);
-    put32(in.data() + pfifuzz::HEADER + 36, top + static_cast<std::uint32_t>(sectors) * pfi::SECTOR_SIZE);
-    put32(in.data() + pfifuzz::MASTER, top + 4);
+    put32(in.data() + pfifuzz::HEADER + pfi::HEADER_PFFS_TOP, top);
+    put32(in.data() + pfifuzz::HEADER + pfi::HEADER_PFFS_END,
+          top + static_cast<std::uint32_t>(sectors) * pfi::SECTOR_SIZE);
+    put32(in.data() + pfifuzz::MASTER + pfi::MARK_POINTER, top + 4);
     for (int s = sectors; s < pfi::FAT_ENTRIES; ++s) {
         put16(fatEntry(&in, s), pfi::LINK_NONE);
     }
@@ -145,8 +146,8 @@ int main(int argc, char** argv)
         const std::string name = "f" + std::to_string(i);
         std::uint8_t* entry = dirEntry(&in, i);
         std::memset(entry, 0, pfi::DIR_ENTRY_SIZE);
-        std::memcpy(entry, name.data(), name.size());
-        put16(entry + 26, pfi::LINK_FREE);
+        std::memcpy(entry + pfi::ENTRY_NAME, name.data(), name.size());
+        put16(entry + pfi::ENTRY_CHAIN, pfi::LINK_FREE);
     }
     choose(&in, 1, "one.more", 0, 95);
     save("dir-full", in);
@@ -156,9 +157,9 @@ int main(int argc, char** argv)
     put16(fatEntry(&in, 12), pfi::LINK_LAST);
     std::uint8_t* e = dirEntry(&in, 10);
     std::memset(e, 0, pfi::DIR_ENTRY_SIZE);
-    std::memcpy(e, "empty", 5);
-    put16(e + 26, pfi::LINK_FREE);
-    put32(e + 28, 0);
+    std::memcpy(e + pfi::ENTRY_NAME, "empty", 5);
+    put16(e + pfi::ENTRY_CHAIN, pfi::LINK_FREE);
+    put32(e + pfi::ENTRY_FILE_SIZE, 0);
     choose(&in, 4096, "empty", 0, 2);
     const Input strayed = in;
 
@@ -177,10 +178,10 @@ int main(int argc, char** argv)
     save("small-strayed-and-empty", in);
     // Damage the check must refuse: the empty file's chain field names the
     // stray sector; a name the handheld refuses.
-    put16(dirEntry(&in, 10) + 26, 12);
+    put16(dirEntry(&in, 10) + pfi::ENTRY_CHAIN, 12);
     save("small-empty-with-chain", in);
     in = shrunk(strayed, 16);
-    std::memcpy(dirEntry(&in, 0), "R1.BIN", 6);
+    std::memcpy(dirEntry(&in, 0) + pfi::ENTRY_NAME, "R1.BIN", 6);
     save("small-capital-name", in);
     // No free sector: a file's replacement fits into its own sectors, and
     // no larger one does.
@@ -201,7 +202,7 @@ int main(int argc, char** argv)
 
     // A header whose flash begins and ends at its start: a file of no bytes.
     in.assign(pfifuzz::MASTER, 0);
-    put32(in.data() + pfifuzz::HEADER + 36, pfi::FLASH_BASE);
+    put32(in.data() + pfifuzz::HEADER + pfi::HEADER_PFFS_END, pfi::FLASH_BASE);
     save("empty-file", in);
 
     // The real flash cut short, and with bytes after it.

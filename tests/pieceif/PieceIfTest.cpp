@@ -1,15 +1,19 @@
 // The device library (through its import library, as the program binds it)
 // and the handheld link's messages over it.
 //
-// Each test keeps its image and files under names of its own beside the
-// test program, so the cases can run side by side.
+// Each test keeps its image and files in a scratch folder of its own, so the
+// cases can run side by side.
 #include "transfer/DeviceLink.h"
 #include <pieceif.h>
 
 #include "pieceif/image/PfiFile.h"
 #include "pieceif/image/PfiImage.h"
 
+#include "tests/support/ScratchDir.h"
+#include "tests/support/TestFiles.h"
+
 #include <afxtest.h>
+#include <afxwin.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -42,12 +46,6 @@ std::string here()
     return s.substr(0, s.find_last_of('\\'));
 }
 
-std::string scratch(const char* suffix)
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return here() + "\\pieceif_" + info->name() + suffix;
-}
-
 Bytes pattern(std::size_t size, unsigned seed)
 {
     Bytes b(size);
@@ -76,9 +74,9 @@ bool exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string makeImage(const char* suffix, pfi::FlashSize size = pfi::FLASH_512K)
+// A blank image at `path`; the path.
+std::string makeImage(const std::string& path, pfi::FlashSize size = pfi::FLASH_512K)
 {
-    const std::string path = scratch(suffix);
     writeFile(path, pfi::Image::blank(size).bytes());
     return path;
 }
@@ -95,7 +93,7 @@ std::string utf8(const char* text)
     return out;
 }
 
-// Outside a Messages, no test expects a message box: one that comes is a
+// Outside a BoxRecorder, no test expects a message box: one that comes is a
 // failure at once, with its text, and is answered, so that no test waits
 // on a box that nobody answers.
 void failOnMessageBoxes()
@@ -107,16 +105,16 @@ void failOnMessageBoxes()
 }
 
 // Records the message boxes shown while it lives; each is answered OK.
-class Messages {
+class BoxRecorder {
 public:
-    Messages()
+    BoxRecorder()
     {
         AfxSetMessageBoxHook([this](const char* text, UINT type) {
             m_shown.emplace_back(text, type);
             return IDOK;
         });
     }
-    ~Messages() { failOnMessageBoxes(); }
+    ~BoxRecorder() { failOnMessageBoxes(); }
 
     std::vector<std::pair<std::string, UINT>> take() { return std::exchange(m_shown, {}); }
 
@@ -128,6 +126,14 @@ std::vector<std::pair<std::string, UINT>> shown(const char* text)
 {
     return {{text, MB_ICONWARNING}};
 }
+
+// The link's messages as the program shows them, in message boxes, which
+// the hooks above answer.
+class BoxView : public OperationView {
+public:
+    void setTitle(const char*) override {}
+    int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
+} g_boxes;
 
 // Runs a program in `dir` and returns its exit code; its output goes to
 // `output` when given.
@@ -147,8 +153,8 @@ DWORD run(const std::string& commandLine, const std::string& dir, const std::str
     }
     PROCESS_INFORMATION pi = {};
     std::string cmd = commandLine;
-    const BOOL started = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
-                                        &si, &pi);
+    const BOOL started =
+        CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &si, &pi);
     if (out != INVALID_HANDLE_VALUE) {
         CloseHandle(out);
     }
@@ -176,8 +182,11 @@ std::vector<std::string> lines(const std::string& path)
     return result;
 }
 
+bool removeFolder(const std::string& dir);
+
 // Every case starts without a connection and without the library's
-// settings; what a case sets is cleared again after it.
+// settings, and with a scratch folder of its own; what a case sets is
+// cleared again after it, and its folder removed, links as links.
 class PieceIf : public testing::Test {
 protected:
     void SetUp() override
@@ -185,12 +194,14 @@ protected:
         clearSettings();
         ismExit();
         failOnMessageBoxes();
+        ASSERT_TRUE(m_scratch.made());
     }
     void TearDown() override
     {
         AfxSetMessageBoxHook(nullptr);
         clearSettings(); // first: the closing call is no case's to trace
         ismExit();
+        EXPECT_TRUE(removeFolder(m_scratch.path()));
     }
     static void clearSettings()
     {
@@ -202,6 +213,8 @@ protected:
     {
         SetEnvironmentVariableA(name, value.c_str());
     }
+
+    const testfiles::ScratchDir m_scratch{"pieceif"};
 };
 
 TEST_F(PieceIf, ImageBesideTheLibraryIsTheHandheld)
@@ -210,27 +223,26 @@ TEST_F(PieceIf, ImageBesideTheLibraryIsTheHandheld)
     DeleteFileA(image.c_str());
 
     // No image: no handheld.
-    Messages messages;
+    BoxRecorder boxes;
     EXPECT_NE(ismInit(), 0);
-    EXPECT_EQ(deviceConnect(), -1);
-    EXPECT_EQ(messages.take(), shown(kNoConnection));
-    const std::string local = scratch(".dat");
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
+    EXPECT_EQ(boxes.take(), shown(kNoConnection));
+    const std::string local = m_scratch.file("local.dat");
     writeFile(local, pattern(100, 1));
     EXPECT_NE(ismPFFSWrite("a.dat", local.c_str()), 0);
     EXPECT_EQ(ismExit(), 0);
     EXPECT_EQ(ismExit(), 0);
 
     writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
-    EXPECT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("a.dat", local.c_str()), 0);
-    EXPECT_TRUE(messages.take().empty());
+    EXPECT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "a.dat", local.c_str()), 0);
+    EXPECT_TRUE(boxes.take().empty());
     ismExit();
 
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
     EXPECT_TRUE(img.find("a.dat"));
     DeleteFileA(image.c_str());
-    DeleteFileA(local.c_str());
 }
 
 TEST_F(PieceIf, UnusableImageGivesNoConnection)
@@ -238,7 +250,7 @@ TEST_F(PieceIf, UnusableImageGivesNoConnection)
     Bytes truncated = pfi::Image::blank(pfi::FLASH_512K).bytes();
     truncated.resize(truncated.size() - 1);
     Bytes badMark = pfi::Image::blank(pfi::FLASH_512K).bytes();
-    badMark[40 + 0x28000 + 8] = 'X';
+    badMark[pfi::AREA_OFFSET + pfi::MARK_SIGNATURE] = 'X';
     Bytes badSignature = pfi::Image::blank(pfi::FLASH_512K).bytes();
     badSignature[3] = 'Q';
     // A file "R1.BIN", an empty file that keeps a sector, bytes after the
@@ -246,11 +258,11 @@ TEST_F(PieceIf, UnusableImageGivesNoConnection)
     pfi::Image one = pfi::Image::blank(pfi::FLASH_512K);
     const Bytes data = pattern(10, 9);
     EXPECT_EQ(one.writeFile("r1.bin", data.data(), data.size()), 0);
-    const std::size_t entry = 40 + 0x28000 + 32;
+    const std::size_t entry = pfi::AREA_OFFSET + pfi::DIR_OFFSET;
     Bytes badName = one.bytes();
-    std::memcpy(&badName[entry], "R1.BIN", 6);
+    std::memcpy(&badName[entry + pfi::ENTRY_NAME], "R1.BIN", 6);
     Bytes emptyWithChain = one.bytes();
-    emptyWithChain[entry + 28] = 0;
+    emptyWithChain[entry + pfi::ENTRY_FILE_SIZE] = 0;
     Bytes trailing = one.bytes();
     trailing.push_back(0);
     const std::pair<const char*, Bytes> cases[] = {
@@ -262,56 +274,52 @@ TEST_F(PieceIf, UnusableImageGivesNoConnection)
         {"empty file with a chain", emptyWithChain},
         {"bytes after the flash", trailing},
     };
-    Messages messages;
+    BoxRecorder boxes;
     for (const auto& c : cases) {
-        const std::string image = scratch(".pfi");
+        const std::string image = m_scratch.file("image.pfi");
         writeFile(image, c.second);
         set("PIECEIF_IMAGE", image);
         EXPECT_NE(ismInit(), 0) << c.first;
-        EXPECT_EQ(deviceConnect(), -1) << c.first;
-        EXPECT_EQ(messages.take(), shown(kNoConnection)) << c.first;
+        EXPECT_EQ(deviceConnect(g_boxes), -1) << c.first;
+        EXPECT_EQ(boxes.take(), shown(kNoConnection)) << c.first;
         EXPECT_EQ(readFile(image), c.second) << c.first;
         DeleteFileA(image.c_str());
     }
-    set("PIECEIF_IMAGE", scratch("-missing.pfi"));
+    set("PIECEIF_IMAGE", m_scratch.file("missing.pfi"));
     EXPECT_NE(ismInit(), 0);
-    set("PIECEIF_IMAGE", here());  // a folder
+    set("PIECEIF_IMAGE", here()); // a folder
     EXPECT_NE(ismInit(), 0);
 }
 
 TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
 {
-    const std::string image = makeImage(".pfi");
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
     set("PIECEIF_IMAGE", image);
-    const std::string ok = scratch("-ok.dat");
-    const std::string other = scratch("-other.dat");
-    const std::string empty = scratch("-empty.dat");
-    const std::string big = scratch("-big.dat");
-    const std::string missing = scratch("-missing.dat");
+    const std::string ok = m_scratch.file("ok.dat");
+    const std::string other = m_scratch.file("other.dat");
+    const std::string empty = m_scratch.file("empty.dat");
+    const std::string big = m_scratch.file("big.dat");
+    const std::string missing = m_scratch.file("missing.dat");
     writeFile(ok, pattern(5000, 2));
     writeFile(other, pattern(70000, 3));
     writeFile(empty, Bytes());
     writeFile(big, pattern(87 * 4096 + 1, 4));
 
-    Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
-    ASSERT_EQ(deviceWriteFile("log.dat", ok.c_str()), 0);
-    EXPECT_TRUE(messages.take().empty());
+    BoxRecorder boxes;
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", ok.c_str()), 0);
+    EXPECT_TRUE(boxes.take().empty());
 
     struct Case {
         const char* name;
         const std::string* local;
-        int result;  // 0 for any other failure
+        int result; // 0 for any other failure
         const char* message;
     } cases[] = {
-        {"LOG.DAT", &ok, 1007, kBadName},
-        {"123456789.dat", &ok, 1007, kBadName},
-        {"a.b.c", &ok, 1007, kBadName},
-        {"", &ok, 1007, kBadName},
-        {"big", &big, 1005, kNoSpace},
-        {"log.dat", &missing, 0, kWriteFailed},
-        {"log.dat", &empty, 0, kWriteFailed},
-        {"new", &empty, 0, kWriteFailed},
+        {"LOG.DAT", &ok, 1007, kBadName},     {"123456789.dat", &ok, 1007, kBadName},
+        {"a.b.c", &ok, 1007, kBadName},       {"", &ok, 1007, kBadName},
+        {"big", &big, 1005, kNoSpace},        {"log.dat", &missing, 0, kWriteFailed},
+        {"log.dat", &empty, 0, kWriteFailed}, {"new", &empty, 0, kWriteFailed},
     };
     const Bytes before = readFile(image);
     for (const Case& c : cases) {
@@ -321,13 +329,13 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
         } else {
             EXPECT_TRUE(rc != 0 && rc != 1005 && rc != 1006 && rc != 1007) << c.name << " gave " << rc;
         }
-        EXPECT_EQ(deviceWriteFile(c.name, c.local->c_str()), -1) << c.name;
-        EXPECT_EQ(messages.take(), shown(c.message)) << c.name;
+        EXPECT_EQ(deviceWriteFile(g_boxes, c.name, c.local->c_str()), -1) << c.name;
+        EXPECT_EQ(boxes.take(), shown(c.message)) << c.name;
         EXPECT_EQ(readFile(image), before) << c.name << ": a refused write changed the image";
     }
 
     // The same name again replaces the file.
-    ASSERT_EQ(deviceWriteFile("log.dat", other.c_str()), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", other.c_str()), 0);
     EXPECT_FALSE(exists(image + ".tmp"));
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
@@ -340,29 +348,25 @@ TEST_F(PieceIf, WritesAndTheirFailuresReachTheUser)
     // as it was.
     const Bytes saved = readFile(image);
     ASSERT_TRUE(CreateDirectoryA((image + ".tmp").c_str(), nullptr));
-    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
-    EXPECT_EQ(messages.take(), shown(kWriteFailed));
+    EXPECT_EQ(deviceWriteFile(g_boxes, "x", ok.c_str()), -1);
+    EXPECT_EQ(boxes.take(), shown(kWriteFailed));
     EXPECT_EQ(readFile(image), saved);
     RemoveDirectoryA((image + ".tmp").c_str());
 
     // An image damaged behind the connection's back is not written.
     Bytes damaged = readFile(image);
-    damaged[40 + 0x28000 + 3104] = 0;  // the system sector's mark
+    damaged[pfi::AREA_OFFSET + pfi::FAT_OFFSET] = 0; // the system sector's mark
     writeFile(image, damaged);
-    EXPECT_EQ(deviceWriteFile("x", ok.c_str()), -1);
-    EXPECT_EQ(messages.take(), shown(kWriteFailed));
+    EXPECT_EQ(deviceWriteFile(g_boxes, "x", ok.c_str()), -1);
+    EXPECT_EQ(boxes.take(), shown(kWriteFailed));
     EXPECT_EQ(readFile(image), damaged);
-
-    for (const std::string* p : {&image, &ok, &other, &empty, &big}) {
-        DeleteFileA(p->c_str());
-    }
 }
 
 TEST_F(PieceIf, FullDirectoryReachesTheUser)
 {
-    const std::string image = makeImage(".pfi", pfi::FLASH_2M);
+    const std::string image = makeImage(m_scratch.file("image.pfi"), pfi::FLASH_2M);
     set("PIECEIF_IMAGE", image);
-    const std::string local = scratch(".dat");
+    const std::string local = m_scratch.file("local.dat");
     writeFile(local, pattern(10, 5));
     ASSERT_EQ(ismInit(), 0);
     for (int i = 0; i < 96; ++i) {
@@ -370,12 +374,10 @@ TEST_F(PieceIf, FullDirectoryReachesTheUser)
     }
     const Bytes full = readFile(image);
     EXPECT_EQ(ismPFFSWrite("more", local.c_str()), 1006);
-    Messages messages;
-    EXPECT_EQ(deviceWriteFile("more", local.c_str()), -1);
-    EXPECT_EQ(messages.take(), shown(kDirFull));
+    BoxRecorder boxes;
+    EXPECT_EQ(deviceWriteFile(g_boxes, "more", local.c_str()), -1);
+    EXPECT_EQ(boxes.take(), shown(kDirFull));
     EXPECT_EQ(readFile(image), full);
-    DeleteFileA(image.c_str());
-    DeleteFileA(local.c_str());
 }
 
 // On a full handheld a file is replaced by one as large as its own room
@@ -388,21 +390,21 @@ TEST_F(PieceIf, ReplacementTakesTheRoomOfTheFileItReplaces)
     ASSERT_EQ(full.writeFile("big", big.data(), big.size()), pfi::OK);
     ASSERT_EQ(full.writeFile("log.dat", last.data(), last.size()), pfi::OK);
     ASSERT_EQ(full.freeSectors(), 0);
-    const std::string image = scratch(".pfi");
+    const std::string image = m_scratch.file("image.pfi");
     writeFile(image, full.bytes());
     set("PIECEIF_IMAGE", image);
-    const std::string same = scratch("-same.dat");
-    const std::string larger = scratch("-larger.dat");
+    const std::string same = m_scratch.file("same.dat");
+    const std::string larger = m_scratch.file("larger.dat");
     writeFile(same, pattern(4096, 12));
     writeFile(larger, pattern(4097, 13));
 
-    Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("log.dat", same.c_str()), 0);
-    EXPECT_TRUE(messages.take().empty());
+    BoxRecorder boxes;
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", same.c_str()), 0);
+    EXPECT_TRUE(boxes.take().empty());
     const Bytes after = readFile(image);
-    EXPECT_EQ(deviceWriteFile("log.dat", larger.c_str()), -1);
-    EXPECT_EQ(messages.take(), shown(kNoSpace));
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", larger.c_str()), -1);
+    EXPECT_EQ(boxes.take(), shown(kNoSpace));
     EXPECT_EQ(readFile(image), after);
     ismExit();
     pfi::Image img;
@@ -412,69 +414,72 @@ TEST_F(PieceIf, ReplacementTakesTheRoomOfTheFileItReplaces)
     EXPECT_EQ(back, pattern(4096, 12));
     ASSERT_TRUE(img.readFile("big", &back));
     EXPECT_EQ(back, big);
-    for (const std::string* p : {&image, &same, &larger}) {
-        DeleteFileA(p->c_str());
-    }
 }
 
 // Any result at all, forced through the library's test aid: 0 says
 // nothing, three have their own message, every other one the general one.
 TEST_F(PieceIf, EveryResultHasItsMessage)
 {
-    const std::string image = makeImage(".pfi");
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
     set("PIECEIF_IMAGE", image);
-    const std::string local = scratch(".dat");
+    const std::string local = m_scratch.file("local.dat");
     writeFile(local, pattern(10, 6));
     const struct {
         const char* forced;
-        const char* message;  // nullptr: none
+        const char* message; // nullptr: none
     } cases[] = {
-        {"0", nullptr},          {"1005", kNoSpace},         {"1006", kDirFull},
-        {"1007", kBadName},      {"1000", kWriteFailed},     {"1001", kWriteFailed},
-        {"1002", kWriteFailed},  {"1004", kWriteFailed},     {"1008", kWriteFailed},
-        {"1", kWriteFailed},     {"-1", kWriteFailed},       {"-1007", kWriteFailed},
-        {"2147483647", kWriteFailed}, {"-2147483648", kWriteFailed},
+        {"0", nullptr},
+        {"1005", kNoSpace},
+        {"1006", kDirFull},
+        {"1007", kBadName},
+        {"1000", kWriteFailed},
+        {"1001", kWriteFailed},
+        {"1002", kWriteFailed},
+        {"1004", kWriteFailed},
+        {"1008", kWriteFailed},
+        {"1", kWriteFailed},
+        {"-1", kWriteFailed},
+        {"-1007", kWriteFailed},
+        {"2147483647", kWriteFailed},
+        {"-2147483648", kWriteFailed},
     };
-    Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
+    BoxRecorder boxes;
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
     const Bytes before = readFile(image);
     for (const auto& c : cases) {
         set("PIECEIF_FORCE_WRITE", c.forced);
         EXPECT_EQ(ismPFFSWrite("a", local.c_str()), std::stoi(c.forced));
-        EXPECT_EQ(deviceWriteFile("a", local.c_str()), c.message ? -1 : 0) << c.forced;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "a", local.c_str()), c.message ? -1 : 0) << c.forced;
         if (c.message) {
-            EXPECT_EQ(messages.take(), shown(c.message)) << c.forced;
+            EXPECT_EQ(boxes.take(), shown(c.message)) << c.forced;
         } else {
-            EXPECT_TRUE(messages.take().empty()) << c.forced;
+            EXPECT_TRUE(boxes.take().empty()) << c.forced;
         }
     }
     EXPECT_EQ(readFile(image), before);
-    DeleteFileA(image.c_str());
-    DeleteFileA(local.c_str());
 }
 
 TEST_F(PieceIf, CallTraceShowsTheOrderOfCalls)
 {
-    const std::string trace = scratch(".trace");
-    const std::string image = makeImage(".pfi");
-    const std::string local = scratch(".dat");
-    DeleteFileA(trace.c_str());
+    const std::string trace = m_scratch.file("calls.trace");
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
+    const std::string local = m_scratch.file("local.dat");
     writeFile(local, pattern(10, 7));
     set("PIECEIF_TRACE", trace);
 
     // A failed connection, then the copy's closing call.
-    set("PIECEIF_IMAGE", scratch("-missing.pfi"));
+    set("PIECEIF_IMAGE", m_scratch.file("missing.pfi"));
     {
-        Messages messages;
-        EXPECT_EQ(deviceConnect(), -1);
-        EXPECT_EQ(messages.take(), shown(kNoConnection));
+        BoxRecorder boxes;
+        EXPECT_EQ(deviceConnect(g_boxes), -1);
+        EXPECT_EQ(boxes.take(), shown(kNoConnection));
     }
     ismExit();
 
     set("PIECEIF_IMAGE", image);
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("first.dat", local.c_str()), 0);
-    EXPECT_EQ(deviceWriteFile("second", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "first.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "second", local.c_str()), 0);
     ismExit();
 
     const std::vector<std::string> expected = {
@@ -486,17 +491,14 @@ TEST_F(PieceIf, CallTraceShowsTheOrderOfCalls)
         "ismExit 0",
     };
     EXPECT_EQ(lines(trace), expected);
-    for (const std::string* p : {&trace, &image, &local}) {
-        DeleteFileA(p->c_str());
-    }
 }
 
 TEST_F(PieceIf, PfitoolReadsWhatTheLibraryWrote)
 {
-    const std::string image = makeImage(".pfi");
-    const std::string local = scratch(".dat");
-    const std::string out = scratch("-out.dat");
-    const std::string listing = scratch(".txt");
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
+    const std::string local = m_scratch.file("local.dat");
+    const std::string out = m_scratch.file("out.dat");
+    const std::string listing = m_scratch.file("listing.txt");
     const Bytes data = pattern(12345, 8);
     writeFile(local, data);
     set("PIECEIF_IMAGE", image);
@@ -523,20 +525,14 @@ TEST_F(PieceIf, PfitoolReadsWhatTheLibraryWrote)
     EXPECT_EQ(readFile(out), data);
 
     // The program's own device name, from a Windows path.
-    const std::string named = scratch("-dir");
-    CreateDirectoryA(named.c_str(), nullptr);
+    const std::string named = m_scratch.folder("dir");
     const std::string threadLog = named + "\\Thread-Log.DAT";
     writeFile(threadLog, data);
     ASSERT_EQ(run(tool + "add --device-name \"" + image + "\" \"" + threadLog + "\"", here()), 0u);
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
     EXPECT_TRUE(img.find("thread_l.dat"));
-    DeleteFileA(threadLog.c_str());
-    RemoveDirectoryA(named.c_str());
     EXPECT_EQ(run(tool + "check \"" + image + "\"", here(), listing), 0u);
-    for (const std::string* p : {&image, &local, &out, &listing}) {
-        DeleteFileA(p->c_str());
-    }
 }
 
 // Creates a file whose name Windows and Wine would take for a device, by
@@ -583,12 +579,10 @@ bool writeWithin(WriteCall* call, DWORD seconds)
 // serial port's read never returns: only a disk file is read.
 TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
 {
-    const std::string image = makeImage(".pfi");
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
     set("PIECEIF_IMAGE", image);
-    const std::string dir = scratch("-dir");
-    const std::string sub = dir + "\\sub";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    CreateDirectoryA(sub.c_str(), nullptr);
+    const std::string dir = m_scratch.path();
+    const std::string sub = m_scratch.folder("sub");
     const std::string locals[] = {
         dir + "\\aux.dat", dir + "\\com1.dat", sub + "\\AUX.DAT", dir + "\\Com1.Txt", dir + "\\aux",
     };
@@ -601,7 +595,7 @@ TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
     ASSERT_EQ(ismInit(), 0);
     const Bytes before = readFile(image);
     for (const std::string& local : locals) {
-        auto* call = new WriteCall{"a.dat", local};  // leaked if it blocks
+        auto* call = new WriteCall{"a.dat", local}; // leaked if it blocks
         ASSERT_TRUE(writeWithin(call, 20)) << local << ": the write blocked";
         EXPECT_TRUE(call->result != 0 && call->result != 1005 && call->result != 1006 && call->result != 1007)
             << local << " gave " << call->result;
@@ -609,9 +603,9 @@ TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
         EXPECT_EQ(readFile(image), before) << local;
     }
     {
-        Messages messages;
-        EXPECT_EQ(deviceWriteFile("a.dat", locals[0].c_str()), -1);
-        EXPECT_EQ(messages.take(), shown(kWriteFailed));
+        BoxRecorder boxes;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "a.dat", locals[0].c_str()), -1);
+        EXPECT_EQ(boxes.take(), shown(kWriteFailed));
     }
     // The files themselves are ordinary disk files and stay as they were.
     for (const std::string& local : locals) {
@@ -621,23 +615,15 @@ TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
     }
     EXPECT_EQ(ismPFFSWrite("log.dat", ordinary.c_str()), 0);
     ismExit();
-
-    for (const std::string& local : locals) {
-        DeleteFileA(("\\\\?\\" + local).c_str());
-    }
-    DeleteFileA(ordinary.c_str());
-    RemoveDirectoryA(sub.c_str());
-    RemoveDirectoryA(dir.c_str());
-    DeleteFileA(image.c_str());
 }
 
 // A log that another program (the browser) holds open for writing is read
 // all the same, byte for byte.
 TEST_F(PieceIf, FileHeldOpenForWritingIsCopied)
 {
-    const std::string image = makeImage(".pfi");
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
     set("PIECEIF_IMAGE", image);
-    const std::string local = scratch(".dat");
+    const std::string local = m_scratch.file("local.dat");
     const Bytes data = pattern(6000, 22);
     writeFile(local, data);
     const struct {
@@ -649,15 +635,15 @@ TEST_F(PieceIf, FileHeldOpenForWritingIsCopied)
         {"writer sharing read and write", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
         {"writer that may delete", GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE},
     };
-    Messages messages;
-    ASSERT_EQ(deviceConnect(), 0);
+    BoxRecorder boxes;
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
     for (const auto& h : holders) {
-        HANDLE held = CreateFileA(local.c_str(), h.access, h.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+        HANDLE held = CreateFileA(local.c_str(), h.access, h.share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << h.what;
-        EXPECT_EQ(deviceWriteFile("held.dat", local.c_str()), 0) << h.what;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "held.dat", local.c_str()), 0) << h.what;
         CloseHandle(held);
-        EXPECT_TRUE(messages.take().empty()) << h.what;
+        EXPECT_TRUE(boxes.take().empty()) << h.what;
         pfi::Image img;
         ASSERT_TRUE(pfi::loadImage(image.c_str(), &img)) << h.what;
         Bytes back;
@@ -665,28 +651,26 @@ TEST_F(PieceIf, FileHeldOpenForWritingIsCopied)
         EXPECT_EQ(back, data) << h.what;
     }
     ismExit();
-    DeleteFileA(local.c_str());
-    DeleteFileA(image.c_str());
 }
 
 // A read-only image is a handheld that cannot be written: the write fails
 // as a write fails, and the image keeps its bytes and its attribute.
 TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
 {
-    const std::string image = makeImage(".pfi");
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
     set("PIECEIF_IMAGE", image);
-    const std::string local = scratch(".dat");
+    const std::string local = m_scratch.file("local.dat");
     writeFile(local, pattern(3000, 23));
     ASSERT_EQ(ismInit(), 0);
     ASSERT_EQ(ismPFFSWrite("first.dat", local.c_str()), 0);
     const Bytes before = readFile(image);
     ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    Messages messages;
-    EXPECT_EQ(deviceConnect(), 0) << "a read-only image can still be looked at";
+    BoxRecorder boxes;
+    EXPECT_EQ(deviceConnect(g_boxes), 0) << "a read-only image can still be looked at";
     for (const char* name : {"second.dat", "first.dat"}) {
-        EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << name;
-        EXPECT_EQ(messages.take(), shown(kWriteFailed)) << name;
+        EXPECT_EQ(deviceWriteFile(g_boxes, name, local.c_str()), -1) << name;
+        EXPECT_EQ(boxes.take(), shown(kWriteFailed)) << name;
         EXPECT_EQ(readFile(image), before) << name;
         EXPECT_NE(GetFileAttributesA(image.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << name;
         EXPECT_FALSE(exists(image + ".tmp")) << name;
@@ -694,10 +678,8 @@ TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
 
     // Writable again, it is written again.
     ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(deviceWriteFile("second.dat", local.c_str()), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "second.dat", local.c_str()), 0);
     ismExit();
-    DeleteFileA(local.c_str());
-    DeleteFileA(image.c_str());
 }
 
 // A save that was cut short (the program killed) leaves its working file
@@ -705,7 +687,7 @@ TEST_F(PieceIf, ReadOnlyImageIsNotWritten)
 // clears it first.
 TEST_F(PieceIf, StaleWorkingFileIsClearedAndNeverRead)
 {
-    const std::string local = scratch(".dat");
+    const std::string local = m_scratch.file("local.dat");
     const Bytes data = pattern(5000, 24);
     writeFile(local, data);
 
@@ -728,8 +710,7 @@ TEST_F(PieceIf, StaleWorkingFileIsClearedAndNeverRead)
         {"an empty file", nullptr, "piece.pfi"},
         {"a hidden leftover", &part, ".piece.pfi"},
     };
-    const std::string dir = scratch("-dir");
-    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string dir = m_scratch.path();
     for (const auto& c : cases) {
         const std::string image = dir + "\\" + c.image;
         writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
@@ -750,8 +731,6 @@ TEST_F(PieceIf, StaleWorkingFileIsClearedAndNeverRead)
         DeleteFileA(tmp.c_str());
         DeleteFileA(image.c_str());
     }
-    RemoveDirectoryA(dir.c_str());
-    DeleteFileA(local.c_str());
 }
 
 // How long a Linux command may take, in steps of kLinuxStepMs.
@@ -812,14 +791,14 @@ std::string nameOf(const std::string& path)
     return path.substr(path.find_last_of('\\') + 1);
 }
 
-// Removes the folder `dir` beside the test program with whatever is in it
-// (a failed run may have left it), links as links; true when it is gone.
+// Removes the folder `dir` with whatever is in it, links as links; true when
+// it is gone.
 bool removeFolder(const std::string& dir)
 {
-    return runLinux("/bin/rm -rf " + nameOf(dir), here()) == 0 && !exists(dir);
+    return runLinux("/bin/rm -rf " + nameOf(dir), testfiles::folderOf(dir)) == 0 && !exists(dir);
 }
 
-// A new empty folder `dir` beside the test program.
+// A new empty folder `dir`.
 bool freshFolder(const std::string& dir)
 {
     return removeFolder(dir) && CreateDirectoryA(dir.c_str(), nullptr);
@@ -832,11 +811,11 @@ bool freshFolder(const std::string& dir)
 // names stay as they are. Once it is gone, writes go through again.
 TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
 {
-    const std::string dir = scratch("-dir");
+    const std::string dir = m_scratch.file("dir");
     const std::string image = dir + "\\piece.pfi";
     const std::string tmp = image + ".tmp";
     const std::string victim = dir + "\\victim.txt";
-    const std::string local = scratch(".dat");
+    const std::string local = m_scratch.file("local.dat");
     writeFile(local, pattern(3000, 30));
     const struct {
         const char* what;
@@ -850,7 +829,7 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
         {"a folder", nullptr, ""},
         {"a second name of another file", "/bin/ln victim.txt piece.pfi.tmp", ""},
     };
-    Messages messages;
+    BoxRecorder boxes;
     for (const auto& c : cases) {
         ASSERT_TRUE(freshFolder(dir)) << c.what;
         ASSERT_TRUE(CreateDirectoryA((dir + "\\sub").c_str(), nullptr)) << c.what;
@@ -868,10 +847,10 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
         }
         set("PIECEIF_IMAGE", image);
 
-        ASSERT_EQ(deviceConnect(), 0) << c.what;
+        ASSERT_EQ(deviceConnect(g_boxes), 0) << c.what;
         for (const char* name : {"log.dat", "first.dat", "log.dat"}) {
-            EXPECT_EQ(deviceWriteFile(name, local.c_str()), -1) << c.what << ": " << name;
-            EXPECT_EQ(messages.take(), shown(kWriteFailed)) << c.what << ": " << name;
+            EXPECT_EQ(deviceWriteFile(g_boxes, name, local.c_str()), -1) << c.what << ": " << name;
+            EXPECT_EQ(boxes.take(), shown(kWriteFailed)) << c.what << ": " << name;
             EXPECT_EQ(readFile(image), one.bytes()) << c.what << ": " << name;
             EXPECT_EQ(readFile(victim), victimBytes) << c.what << ": " << name;
             EXPECT_EQ(linkTarget(dir, "piece.pfi.tmp"), c.link) << c.what << ": " << name;
@@ -883,8 +862,8 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
 
         // Removed by hand (a link as a link: rm), it stops nothing.
         ASSERT_EQ(runLinux("/bin/rm -d piece.pfi.tmp", dir), 0) << c.what;
-        EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0) << c.what;
-        EXPECT_TRUE(messages.take().empty()) << c.what;
+        EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0) << c.what;
+        EXPECT_TRUE(boxes.take().empty()) << c.what;
         ismExit();
         pfi::Image img;
         ASSERT_TRUE(pfi::loadImage(image.c_str(), &img)) << c.what;
@@ -894,7 +873,6 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
         EXPECT_FALSE(exists(tmp)) << c.what;
     }
     EXPECT_TRUE(removeFolder(dir));
-    DeleteFileA(local.c_str());
 }
 
 // An image that is a symbolic link is written where the link points (the
@@ -903,7 +881,7 @@ TEST_F(PieceIf, LeftoverItCouldNotHaveMadeStopsEveryWrite)
 // names nothing is no handheld, as a missing image is none.
 TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
 {
-    const std::string dir = scratch("-dir");
+    const std::string dir = m_scratch.file("dir");
     const std::string emulator = dir + "\\emulator";
     ASSERT_TRUE(freshFolder(dir));
     ASSERT_TRUE(CreateDirectoryA(emulator.c_str(), nullptr));
@@ -911,16 +889,16 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
     writeFile(real, pfi::Image::blank(pfi::FLASH_512K).bytes());
     ASSERT_EQ(runLinux("/bin/ln -s emulator/hand.pfi piece.pfi", dir), 0);
     ASSERT_EQ(runLinux("/bin/ln -s emulator/none.pfi dangling.pfi", dir), 0);
-    const std::string local = scratch(".dat");
+    const std::string local = m_scratch.file("local.dat");
     const Bytes data = pattern(6000, 34);
     writeFile(local, data);
 
-    Messages messages;
+    BoxRecorder boxes;
     set("PIECEIF_IMAGE", dir + "\\piece.pfi");
-    ASSERT_EQ(deviceConnect(), 0);
-    ASSERT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
-    ASSERT_EQ(deviceWriteFile("more.dat", local.c_str()), 0);
-    EXPECT_TRUE(messages.take().empty());
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceWriteFile(g_boxes, "more.dat", local.c_str()), 0);
+    EXPECT_TRUE(boxes.take().empty());
     ismExit();
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(real.c_str(), &img));
@@ -933,15 +911,14 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
     EXPECT_FALSE(exists(dir + "\\piece.pfi.tmp"));
 
     set("PIECEIF_IMAGE", dir + "\\dangling.pfi");
-    EXPECT_EQ(deviceConnect(), -1);
-    EXPECT_EQ(messages.take(), shown(kNoConnection));
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
+    EXPECT_EQ(boxes.take(), shown(kNoConnection));
     EXPECT_NE(ismPFFSWrite("log.dat", local.c_str()), 0);
     EXPECT_FALSE(exists(emulator + "\\none.pfi"));
     EXPECT_EQ(linkTarget(dir, "dangling.pfi"), "emulator/none.pfi");
 
     ismExit();
     EXPECT_TRUE(removeFolder(dir));
-    DeleteFileA(local.c_str());
 }
 
 // The settings arrive whole with Japanese characters in them (the image's
@@ -950,23 +927,22 @@ TEST_F(PieceIf, ImageThatIsALinkIsWrittenWhereItPoints)
 // would name.
 TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
 {
-    const std::string dir = scratch("-画像");
-    const std::string traces = dir + "\\記録";
-    ASSERT_TRUE(freshFolder(dir));
-    ASSERT_TRUE(CreateDirectoryA(traces.c_str(), nullptr));
+    const std::string dir = m_scratch.folder("画像");
+    const std::string traces = m_scratch.folder("画像\\記録");
+    ASSERT_FALSE(traces.empty());
     const std::string image = dir + "\\hand.pfi";
     const std::string trace = traces + "\\calls.txt";
     writeFile(image, pfi::Image::blank(pfi::FLASH_512K).bytes());
     const std::string local = dir + "\\スレ.dat";
     writeFile(local, pattern(100, 35));
 
-    Messages messages;
+    BoxRecorder boxes;
     set("PIECEIF_IMAGE", image);
     set("PIECEIF_TRACE", trace);
-    ASSERT_EQ(deviceConnect(), 0);
-    EXPECT_EQ(deviceWriteFile("log.dat", local.c_str()), 0);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "log.dat", local.c_str()), 0);
     ismExit();
-    EXPECT_TRUE(messages.take().empty());
+    EXPECT_TRUE(boxes.take().empty());
     pfi::Image img;
     ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
     EXPECT_TRUE(img.find("log.dat"));
@@ -975,8 +951,8 @@ TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
     EXPECT_EQ(lines(trace), expected);
 
     // "café": no é in code page 932; "cafe" is a real image and trace folder.
-    const std::string cafe = scratch("-cafe");
-    ASSERT_TRUE(freshFolder(cafe));
+    const std::string cafe = m_scratch.folder("cafe");
+    ASSERT_FALSE(cafe.empty());
     writeFile(cafe + "\\hand.pfi", pfi::Image::blank(pfi::FLASH_512K).bytes());
     std::wstring accented(cafe.size(), L'\0');
     const int n = MultiByteToWideChar(CP_ACP, 0, cafe.data(), static_cast<int>(cafe.size()), &accented[0],
@@ -985,24 +961,19 @@ TEST_F(PieceIf, SettingsWithJapaneseCharactersArriveWhole)
     accented.back() = L'\u00e9';
     SetEnvironmentVariableW(L"PIECEIF_IMAGE", (accented + L"\\hand.pfi").c_str());
     SetEnvironmentVariableW(L"PIECEIF_TRACE", (accented + L"\\calls.txt").c_str());
-    EXPECT_EQ(deviceConnect(), -1);
-    EXPECT_EQ(messages.take(), shown(kNoConnection));
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
+    EXPECT_EQ(boxes.take(), shown(kNoConnection));
     EXPECT_FALSE(exists(cafe + "\\calls.txt"));
-
     ismExit();
-    EXPECT_TRUE(removeFolder(dir));
-    EXPECT_TRUE(removeFolder(cafe));
 }
 
 // The library is an ordinary import: a program that uses it does not start
 // where it is missing.
 TEST_F(PieceIf, ProgramStartsOnlyBesideTheLibrary)
 {
-    const std::string dir = scratch("-dir");
-    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string dir = m_scratch.path();
     const std::string probe = dir + "\\pieceif_probe.exe";
     const std::string dll = dir + "\\pieceif.dll";
-    DeleteFileA(dll.c_str());
     ASSERT_TRUE(CopyFileA((here() + "\\pieceif_probe.exe").c_str(), probe.c_str(), FALSE));
 
     const DWORD without = run("\"" + probe + "\"", dir);
@@ -1011,10 +982,6 @@ TEST_F(PieceIf, ProgramStartsOnlyBesideTheLibrary)
 
     ASSERT_TRUE(CopyFileA((here() + "\\pieceif.dll").c_str(), dll.c_str(), FALSE));
     EXPECT_EQ(run("\"" + probe + "\"", dir), 0u);
-
-    DeleteFileA(probe.c_str());
-    DeleteFileA(dll.c_str());
-    RemoveDirectoryA(dir.c_str());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/ScratchDir.h"
 
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include "tests/support/TestFiles.h"
@@ -32,15 +33,28 @@ unsigned long processId()
     return static_cast<unsigned long>(::GetCurrentProcessId());
 }
 
+bool makeFolderAt(const std::string& path)
+{
+    return makeFolder(path);
+}
+
+// The literal form of a full path: the system then takes no name in it for
+// a device, so a file named like one (aux.dat, COM1.TXT), which a test may
+// make through the same form, is removed as the file it is.
+std::string literal(const std::string& path)
+{
+    return "\\\\?\\" + path;
+}
+
 bool makeEmptyFolder(const std::string& path)
 {
-    removeTree(path);
+    removeTree(literal(path));
     return makeFolder(path);
 }
 
 void removeFolder(const std::string& path)
 {
-    removeTree(path);
+    removeTree(literal(path));
 }
 #else
 const char kSeparator[] = "/";
@@ -57,11 +71,17 @@ unsigned long processId()
     return static_cast<unsigned long>(::getpid());
 }
 
+bool makeFolderAt(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::create_directory(path, ec);
+}
+
 bool makeEmptyFolder(const std::string& path)
 {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
-    return std::filesystem::create_directory(path, ec);
+    return makeFolderAt(path);
 }
 
 void removeFolder(const std::string& path)
@@ -80,9 +100,7 @@ ScratchDir::ScratchDir(const std::string& kind)
     if (temp.empty()) {
         return;
     }
-    char name[64];
-    std::snprintf(name, sizeof name, "mirero-%s-%lu-%d", kind.c_str(), processId(), ++s_serial);
-    m_path = temp + name;
+    m_path = temp + "mirero-" + kind + "-" + std::to_string(processId()) + "-" + std::to_string(++s_serial);
     m_made = makeEmptyFolder(m_path);
 }
 
@@ -96,6 +114,12 @@ ScratchDir::~ScratchDir()
 std::string ScratchDir::file(const std::string& name) const
 {
     return m_path + kSeparator + name;
+}
+
+std::string ScratchDir::folder(const std::string& name) const
+{
+    const std::string path = file(name);
+    return makeFolderAt(path) ? path : std::string();
 }
 
 std::string ScratchDir::write(const std::string& name, const std::string& bytes) const

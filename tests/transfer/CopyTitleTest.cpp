@@ -1,15 +1,14 @@
-// The progress title of both copies under Wine: set on a clock while logs go
-// by, current at every message box, and current soon after a long log has
-// begun. The boxes are answered through the framework's seam, and Esc is
-// pressed for real.
-#include "tests/transfer/TransferHarness.h"
+// The progress title of both copies: set on a clock while logs go by,
+// current at every question, and current soon after a long log has begun.
+// The questions are answered by the recording view, and Esc is pressed for
+// real.
+#include "tests/transfer/CopyTest.h"
 
 #include "tests/support/InOrder.h"
 
 #include <algorithm>
 
 using dialogtest::inOrderWithin;
-using transfertest::Box;
 using transfertest::logText;
 using Words = std::vector<std::string>;
 
@@ -18,28 +17,30 @@ namespace {
 const char kConnecting[] = "P/ECEに接続中...";
 const char kSending[] = "圧縮ファイルをコピー中...";
 
-class CopyTitleTest : public transfertest::TransferTest {
+class CopyTitleTest : public transfertest::CopyTest {
 protected:
     // Selected logs 1.dat, 2.dat, ... titled "Log 1", "Log 2", ...
     void addLogs(int count)
     {
         for (int i = 1; i <= count; ++i) {
             const std::string n = std::to_string(i);
-            addSelectedRow(("Log " + n).c_str(), addLog(n + ".dat", logText("Log " + n)));
+            addSelected(n + ".dat", logText("Log " + n));
         }
     }
+
+    const std::vector<std::string>& titles() const { return m_view.screen.titles; }
 };
 
-// Both copy commands, by their button.
-class EitherCopy : public CopyTitleTest, public ::testing::WithParamInterface<int> {
+// Both copies: the plain copy (false) and the compressed one (true).
+class EitherCopy : public CopyTitleTest, public ::testing::WithParamInterface<bool> {
 protected:
-    bool zip() const { return GetParam() == IDC_ZIPCOPY; }
+    bool zip() const { return GetParam(); }
+    int run() { return zip() ? zipCopy() : copy(); }
     std::string progress(const std::string& display) const
     {
         return "[Esc]で中断：『" + display + "』を" + (zip() ? "圧縮" : "コピー") + "中...";
     }
-    // Every title a copy of `count` logs asks for, in order, the title put
-    // back at the end left out.
+    // Every title a copy of `count` logs asks for, in order.
     Words askedFor(int count) const
     {
         Words out;
@@ -58,28 +59,26 @@ protected:
 };
 
 // Logs that go by faster than the title's clock: the title is set at most
-// once per interval, besides the fixed texts, the first log's, the last
-// one's (the plain copy's end) and the title put back at the end; each
-// title set is one the copy asked for, in its order.
+// once per interval, besides the fixed texts, the first log's and the last
+// one's (the plain copy's end); each title set is one the copy asked for,
+// in its order.
 TEST_P(EitherCopy, TitleIsSetOnAClockWhileLogsGoBy)
 {
     const int kLogs = 40;
     addLogs(kLogs);
     const DWORD start = ::GetTickCount();
-    click(GetParam());
+    EXPECT_EQ(run(), 0);
     const DWORD elapsed = ::GetTickCount() - start;
 
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_LE(m_titles.size(), elapsed / 40 + 5) << "in " << elapsed << " ms";
-    ASSERT_GE(m_titles.size(), 3u);
-    Words titles = m_titles;
-    titles.pop_back(); // the title from before
-    EXPECT_TRUE(inOrderWithin(titles, askedFor(kLogs))) << ::testing::PrintToString(titles);
-    EXPECT_EQ(titles[zip() ? 0 : 1], progress("Log 1"));
+    EXPECT_TRUE(m_view.screen.questions.empty());
+    EXPECT_LE(titles().size(), elapsed / 40 + 4) << "in " << elapsed << " ms";
+    ASSERT_GE(titles().size(), 3u);
+    EXPECT_TRUE(inOrderWithin(titles(), askedFor(kLogs))) << ::testing::PrintToString(titles());
+    EXPECT_EQ(titles()[zip() ? 0 : 1], progress("Log 1"));
     if (!zip()) {
-        EXPECT_EQ(titles.back(), progress("Log 40"));
+        EXPECT_EQ(titles().back(), progress("Log 40"));
     }
-    EXPECT_EQ(loadImage().list().size(), zip() ? 1u : static_cast<size_t>(kLogs));
+    EXPECT_EQ(m_files.loadImage().list().size(), zip() ? 1u : static_cast<size_t>(kLogs));
 }
 
 // Esc pressed once the first log is under way and again at every question,
@@ -90,23 +89,21 @@ TEST_P(EitherCopy, EveryEscQuestionFindsTheTitleOfTheLogBefore)
     const int kLogs = 6;
     addLogs(kLogs);
     pressEscWhenTitle(progress("Log 1"));
-    m_answer = [](const Box&) {
-        transfertest::pressEsc();
-        return IDNO;
-    };
+    m_view.screen.answers.assign(kLogs, IDNO);
+    m_view.onAsk = [](const std::string&) { pressEsc(); };
 
-    click(GetParam());
+    EXPECT_EQ(run(), 0);
 
-    ASSERT_EQ(m_boxes.size(), static_cast<size_t>(kLogs - 1));
+    ASSERT_EQ(m_view.screen.questions.size(), static_cast<size_t>(kLogs - 1));
     for (int i = 0; i < kLogs - 1; ++i) {
-        EXPECT_EQ(m_boxes[i].caption, progress("Log " + std::to_string(i + 1))) << "question " << i + 1;
+        EXPECT_EQ(m_view.captions[i], progress("Log " + std::to_string(i + 1))) << "question " << i + 1;
     }
-    EXPECT_EQ(loadImage().list().size(), zip() ? 1u : static_cast<size_t>(kLogs));
+    EXPECT_EQ(m_files.loadImage().list().size(), zip() ? 1u : static_cast<size_t>(kLogs));
 }
 
-INSTANTIATE_TEST_SUITE_P(CopyCommands, EitherCopy, ::testing::Values(IDC_COPY, IDC_ZIPCOPY),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return std::string(param.param == IDC_COPY ? "Copy" : "ZipCopy");
+INSTANTIATE_TEST_SUITE_P(Copies, EitherCopy, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "ZipCopy" : "Copy");
                          });
 
 // Text that deflate packs slowly and small: `bytes` of message lines that
@@ -126,16 +123,16 @@ std::string longLog(const std::string& title, size_t bytes)
 // over).
 TEST_F(CopyTitleTest, LongLogsTitleIsSetWhileItIsPacked)
 {
-    addSelectedRow("small", addLog("1.dat", logText("Small 1")));
-    addSelectedRow("long", addLog("2.dat", longLog("Long", 8 << 20)));
-    addSelectedRow("small", addLog("3.dat", logText("Small 2")));
+    addSelected("1.dat", logText("Small 1"));
+    addSelected("2.dat", longLog("Long", 8 << 20));
+    addSelected("3.dat", logText("Small 2"));
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), 0);
 
-    EXPECT_TRUE(m_boxes.empty());
-    const auto at = [&](const std::string& t) { return std::find(m_titles.begin(), m_titles.end(), t); };
+    EXPECT_TRUE(m_view.screen.questions.empty());
+    const auto at = [&](const std::string& t) { return std::find(titles().begin(), titles().end(), t); };
     const std::string packing = "[Esc]で中断：『Long』を圧縮中...";
-    ASSERT_NE(at(packing), m_titles.end()) << ::testing::PrintToString(m_titles);
+    ASSERT_NE(at(packing), titles().end()) << ::testing::PrintToString(titles());
     EXPECT_LT(at("[Esc]で中断：『Small 1』を圧縮中..."), at(packing));
     EXPECT_LT(at(packing), at(kConnecting));
 }
@@ -145,24 +142,24 @@ TEST_F(CopyTitleTest, LongLogsTitleIsSetWhileItIsPacked)
 // one call of the library and cannot be interrupted.
 TEST_F(CopyTitleTest, LongLogsTitleIsSetBeforeItsWrite)
 {
-    addSelectedRow("1", addLog("1.dat", logText("Log 1")));
-    addSelectedRow("2", addLog("2.dat", logText("Log 2")));
-    addSelectedRow("long", addLog("3.dat", longLog("Long", 1 << 20)));
-    addSelectedRow("4", addLog("4.dat", logText("Log 4")));
+    addSelected("1.dat", logText("Log 1"));
+    addSelected("2.dat", logText("Log 2"));
+    addSelected("3.dat", longLog("Long", 1 << 20));
+    addSelected("4.dat", logText("Log 4"));
     const std::string copying = "[Esc]で中断：『Long』をコピー中...";
     int callsAtTitle = -1;
     m_onTitle = [&](const std::string& t) {
         if (t == copying) {
-            callsAtTitle = static_cast<int>(calls().size());
+            callsAtTitle = static_cast<int>(m_files.calls().size());
         }
     };
 
-    click(IDC_COPY);
+    EXPECT_EQ(copy(), 0);
 
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(m_view.screen.questions.empty());
     // ismInit and the writes of the first two logs.
-    EXPECT_EQ(callsAtTitle, 3) << ::testing::PrintToString(m_titles);
-    EXPECT_EQ(loadImage().list().size(), 4u);
+    EXPECT_EQ(callsAtTitle, 3) << ::testing::PrintToString(titles());
+    EXPECT_EQ(m_files.loadImage().list().size(), 4u);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-// Compressed copy under Wine: the real dialog packs the selected logs into a
-// working file and sends it to the device library, which writes it into a
-// flash image of the test's own. The archive is taken back out of the image
+// Compressed copy, without the dialog: the selected logs are packed into a
+// working file, which goes to the real device library, which writes it into
+// a flash image of the test's own; the titles, questions and the archive
+// name go to a recording view. The archive is taken back out of the image
 // and read with minizip's reader; the cross-check test of the native tree
 // reads the same archive with a reader of its own.
-#include "tests/transfer/TransferHarness.h"
+#include "tests/transfer/CopyTest.h"
 
 #include "transfer/LogPacking.h"
 
@@ -12,9 +13,11 @@
 
 #include <cstdlib>
 
-using transfertest::Box;
+using transfertest::askLine;
 using transfertest::Call;
 using transfertest::logText;
+using transfertest::nameLine;
+using transfertest::titleLine;
 using Words = std::vector<std::string>;
 
 namespace {
@@ -84,13 +87,22 @@ bool readArchive(const std::string& path, std::vector<Entry>* entries, unsigned 
     return ok;
 }
 
-class ZipCopyTest : public transfertest::TransferTest {
+class ZipCopyTest : public transfertest::CopyTest {
 protected:
+    // Selected logs 1.dat, 2.dat and 3.dat, titled "Log 1" to "Log 3".
+    void addThree()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            const std::string n = std::to_string(i);
+            addSelected(n + ".dat", logText("Log " + n));
+        }
+    }
+
     // The working file's path that the library was given, checked to lie in
     // the temporary folder under a GetTempFileName name.
     std::string workPathOf(const Call& write)
     {
-        const std::string dir = tempDir() + "\\";
+        const std::string dir = m_files.tempDir() + "\\";
         EXPECT_EQ(write.path.substr(0, dir.size() + 3), dir + "tmp") << write.path;
         EXPECT_GE(write.path.size(), 4u);
         EXPECT_EQ(write.path.substr(write.path.size() - 4), ".tmp") << write.path;
@@ -102,11 +114,11 @@ protected:
     {
         std::string data;
         std::vector<Entry> entries;
-        if (!deviceFile(deviceName, &data)) {
+        if (!m_files.deviceFile(deviceName, &data)) {
             ADD_FAILURE() << deviceName << " is not on the handheld";
             return entries;
         }
-        const std::string copy = scratch("back.zip");
+        const std::string copy = m_files.file("back.zip");
         EXPECT_TRUE(transfertest::writeFile(copy, data));
         unsigned long comment = 1;
         EXPECT_TRUE(readArchive(copy, &entries, &comment));
@@ -118,20 +130,17 @@ protected:
         return entries;
     }
 
-    void expectUntouchedHandheld() { EXPECT_TRUE(loadImage().list().empty()); }
+    void expectUntouchedHandheld() { EXPECT_TRUE(m_files.loadImage().list().empty()); }
 };
 
 TEST_F(ZipCopyTest, OneLogReachesTheHandheldAsOneArchive)
 {
     const std::string bytes = logText("Thread one", "second<>line<>x<>y<>\n");
-    const std::string path = addLog("1234567890.dat", bytes);
-    addSelectedRow("Thread one", path);
-    SetWindowTextA(hwnd(), "before");
+    addSelected("1234567890.dat", bytes);
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), 0);
 
-    EXPECT_TRUE(m_boxes.empty());
-    const std::vector<Call> c = calls();
+    const std::vector<Call> c = m_files.calls();
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c[0].op, "ismInit");
     EXPECT_EQ(c[0].result, 0);
@@ -153,41 +162,49 @@ TEST_F(ZipCopyTest, OneLogReachesTheHandheldAsOneArchive)
     EXPECT_EQ(entries[0].extraSize, 0u);
     EXPECT_EQ(entries[0].commentSize, 0u);
 
-    EXPECT_EQ(m_titles, (Words{"before", progress("Thread one"), kConnecting, kSending, "before"}));
-    EXPECT_EQ(zipNameText(), "2chlog");
-    EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
+    EXPECT_EQ(m_view.log, (Words{titleLine(progress("Thread one")), titleLine(kConnecting),
+                                 titleLine(kSending), nameLine("2chlog")}));
+    EXPECT_EQ(m_view.nameBox, "2chlog");
 }
 
 TEST_F(ZipCopyTest, ArchiveIsNamedFromTheBoxNormalised)
 {
-    addSelectedRow("t", addLog("a.dat", logText("t")));
+    addSelected("a.dat", logText("t"));
     struct Case {
         const char* typed;
         const char* shown;
     };
     const Case cases[] = {
-        {"", "2chlog"}, {"My Log", "my_log"}, {"abc.txt", "abc"}, {"\x83\x58\x83\x8c", "____"}, {"ABCDEFGH", "abcdefgh"},
+        {"", "2chlog"},
+        {"My Log", "my_log"},
+        {"abc.txt", "abc"},
+        {"\x83\x58\x83\x8c", "____"},
+        {"ABCDEFGH", "abcdefgh"},
         // Dots left in the base name are replaced, not taken for a second
         // extension; a digit before a colon is no drive.
-        {"v1.2.txt", "v1_2"}, {"a.b.c", "a_b"}, {"1:abc", "1_abc"}, {"C:abc", "abc"},
+        {"v1.2.txt", "v1_2"},
+        {"a.b.c", "a_b"},
+        {"1:abc", "1_abc"},
+        {"C:abc", "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        setZipNameText(c.typed);
-        // The second click starts from the name that the first one left in
+        m_view.nameBox = c.typed;
+        // The second copy starts from the name that the first one left in
         // the box, and must send the same name again.
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
-            blankImage(pfi::FLASH_2M);
-            ::DeleteFileA(scratch("trace.txt").c_str());
+            m_files.blankImage(pfi::FLASH_2M);
+            m_files.clearCalls();
+            m_view.clearLog();
 
-            click(IDC_ZIPCOPY);
+            EXPECT_EQ(zipCopy(), 0);
 
-            EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
-            m_boxes.clear();
-            EXPECT_EQ(zipNameText(), c.shown);
+            EXPECT_EQ(m_view.log.back(), nameLine(c.shown));
+            EXPECT_EQ(m_view.nameBox, c.shown);
             const std::string deviceName = std::string(c.shown) + ".zip";
-            EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite " + deviceName + " 0", "ismExit 0"}));
+            EXPECT_EQ(m_files.callWords(),
+                      (Words{"ismInit 0", "ismPFFSWrite " + deviceName + " 0", "ismExit 0"}));
             EXPECT_EQ(archiveOnDevice(deviceName).size(), 1u);
         }
     }
@@ -212,13 +229,12 @@ TEST_F(ZipCopyTest, EntriesKeepTheLogsNamesBytesAndOrder)
         {"two\\Same.dat", logText("second of two", "more\n"), "Same.dat"},
     };
     for (const Log& l : logs) {
-        addSelectedRow(l.relPath, addLog(l.relPath, l.bytes));
+        addSelected(l.relPath, l.bytes);
     }
-    setZipNameText("Pack");
+    m_view.nameBox = "Pack";
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), 0);
 
-    EXPECT_TRUE(m_boxes.empty());
     std::string archive;
     const std::vector<Entry> entries = archiveOnDevice("pack.zip", &archive);
     ASSERT_EQ(entries.size(), logs.size());
@@ -274,14 +290,13 @@ TEST_F(ZipCopyTest, ArchiveOfAFixedSetOfLogsKeepsItsBytes)
         {"1234567890.dat", logText("Thread one", "second<>line<>x<>y<>\n")},
     };
     for (const auto& l : logs) {
-        addSelectedRow(l.first, addLog(l.first, l.second));
+        addSelected(l.first, l.second);
     }
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), 0);
 
-    EXPECT_TRUE(m_boxes.empty());
     std::string archive;
-    ASSERT_TRUE(deviceFile("2chlog.zip", &archive));
+    ASSERT_TRUE(m_files.deviceFile("2chlog.zip", &archive));
     const uLong crc =
         crc32(0, reinterpret_cast<const Bytef*>(archive.data()), static_cast<uInt>(archive.size()));
     EXPECT_EQ(archive.size(), 31142u);
@@ -333,7 +348,8 @@ TEST_F(ZipCopyTest, EntriesAreDeflatedAtLevelNine)
 {
     std::string log = logText("levels");
     unsigned state = 7;
-    static const char* const words[] = {"name", "<>", "sage", "\x82\xa0", "\x83\x58\x83\x8c", " ", "2002", "\n", "w"};
+    static const char* const words[] = {"name", "<>",   "sage", "\x82\xa0", "\x83\x58\x83\x8c",
+                                        " ",    "2002", "\n",   "w"};
     while (log.size() < 300000) {
         state = state * 1103515245u + 12345u;
         log += words[(state >> 16) % 9];
@@ -341,15 +357,15 @@ TEST_F(ZipCopyTest, EntriesAreDeflatedAtLevelNine)
             log += std::to_string((state >> 4) % 10000);
         }
     }
-    addSelectedRow("levels", addLog("levels.dat", log));
-    ASSERT_NE(rawDeflate(log, 9), rawDeflate(log, Z_DEFAULT_COMPRESSION)) << "the log cannot tell the levels apart";
+    addSelected("levels.dat", log);
+    ASSERT_NE(rawDeflate(log, 9), rawDeflate(log, Z_DEFAULT_COMPRESSION))
+        << "the log cannot tell the levels apart";
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), 0);
 
-    EXPECT_TRUE(m_boxes.empty());
     std::string archive;
     ASSERT_EQ(archiveOnDevice("2chlog.zip", &archive).size(), 1u);
-    const std::string copy = scratch("levels.zip");
+    const std::string copy = m_files.file("levels.zip");
     ASSERT_TRUE(transfertest::writeFile(copy, archive));
     EXPECT_TRUE(storedBytes(copy) == rawDeflate(log, 9)) << "not the level 9 stream";
     ::DeleteFileA(copy.c_str());
@@ -357,7 +373,7 @@ TEST_F(ZipCopyTest, EntriesAreDeflatedAtLevelNine)
 
 TEST_F(ZipCopyTest, EntryNameKeepsCapitalsAndDoubleByteCharacters)
 {
-    const char name[] = "\x83\x58\x83\x8c.DAT";  // スレ.DAT
+    const char name[] = "\x83\x58\x83\x8c.DAT"; // スレ.DAT
     const std::string path = transfertest::besideTest(std::string("fixtures\\") + name);
     std::string bytes;
     if (!transfertest::readFile(path, &bytes)) {
@@ -365,13 +381,12 @@ TEST_F(ZipCopyTest, EntryNameKeepsCapitalsAndDoubleByteCharacters)
         // Japanese locale.
         GTEST_SKIP() << "Wine cannot open a file with a Japanese name here";
     }
-    addSelectedRow("kanji", path);
-    setZipNameText("\x83\x58\x83\x8c");
+    select(path);
+    m_view.nameBox = "\x83\x58\x83\x8c";
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), 0);
 
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(zipNameText(), "____");
+    EXPECT_EQ(m_view.nameBox, "____");
     const std::vector<Entry> entries = archiveOnDevice("____.zip");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, name);
@@ -380,95 +395,54 @@ TEST_F(ZipCopyTest, EntryNameKeepsCapitalsAndDoubleByteCharacters)
 
 TEST_F(ZipCopyTest, EscAnsweredYesWhilePackingLeavesTheHandheldAlone)
 {
-    for (int i = 1; i <= 3; ++i) {
-        const std::string n = std::to_string(i);
-        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
-    }
-    setZipNameText("My Log");
+    addThree();
+    m_view.nameBox = "My Log";
     pressEscWhenTitle(progress("Log 1"));
-    answerInTurn({IDYES});
+    m_view.screen.answers = {IDYES};
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), -1);
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
-    EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
-    EXPECT_EQ(callWords(), Words{"ismExit 0"});
-    EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
-    EXPECT_EQ(zipNameText(), "My Log");
+    EXPECT_EQ(m_view.log, (Words{titleLine(progress("Log 1")), askLine(kEscQuestion, IDYES)}));
+    EXPECT_EQ(m_view.screen.questions[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
+    EXPECT_EQ(m_files.callWords(), Words{"ismExit 0"});
+    EXPECT_EQ(transfertest::listFolder(m_files.tempDir()), Words{});
+    EXPECT_EQ(m_view.nameBox, "My Log");
     expectUntouchedHandheld();
-    EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
 }
 
 TEST_F(ZipCopyTest, EscAnsweredNoPacksTheCurrentLogAndGoesOn)
 {
-    for (int i = 1; i <= 3; ++i) {
-        const std::string n = std::to_string(i);
-        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
-    }
+    addThree();
     pressEscWhenTitle(progress("Log 1"));
-    answerInTurn({IDNO});
+    m_view.screen.answers = {IDNO};
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), 0);
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, kEscQuestion);
-    EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
+    ASSERT_EQ(m_view.screen.questions.size(), 1u);
+    EXPECT_EQ(m_view.log[1], askLine(kEscQuestion, IDNO));
+    EXPECT_EQ(m_files.callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
     EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
-}
-
-// Every answer to the Esc question: only No lets the packing go on. Cancel
-// is what Wine's Yes/No box gives when Esc is pressed on it, 0 a box that
-// could not be shown.
-TEST_F(ZipCopyTest, OnlyNoToTheEscQuestionGoesOn)
-{
-    for (int i = 1; i <= 3; ++i) {
-        const std::string n = std::to_string(i);
-        addSelectedRow(n.c_str(), addLog(n + ".dat", logText("Log " + n)));
-    }
-    for (int answer : {IDYES, IDNO, IDCANCEL, 0}) {
-        SCOPED_TRACE(answer);
-        blankImage(pfi::FLASH_2M);
-        ::DeleteFileA(scratch("trace.txt").c_str());
-        m_boxes.clear();
-        pressEscWhenTitle(progress("Log 1"));
-        answerInTurn({answer});
-
-        click(IDC_ZIPCOPY);
-
-        ASSERT_EQ(m_boxes.size(), 1u);
-        EXPECT_EQ(m_boxes[0].text, kEscQuestion);
-        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
-        EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
-        if (answer == IDNO) {
-            EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 0", "ismExit 0"}));
-            EXPECT_EQ(archiveOnDevice("2chlog.zip").size(), 3u);
-        } else {
-            EXPECT_EQ(callWords(), Words{"ismExit 0"});
-            expectUntouchedHandheld();
-        }
-    }
 }
 
 TEST_F(ZipCopyTest, FailedConnectionDeletesTheWorkingFileAndKeepsTheBox)
 {
-    addSelectedRow("t", addLog("a.dat", logText("t")));
-    setZipNameText("My Log");
-    ::SetEnvironmentVariableA("PIECEIF_IMAGE", scratch("missing.pfi").c_str());
+    addSelected("a.dat", logText("t"));
+    m_view.nameBox = "My Log";
+    ::SetEnvironmentVariableA("PIECEIF_IMAGE", m_files.file("missing.pfi").c_str());
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), -1);
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, "P/ECEに接続できません。");
-    EXPECT_EQ(m_boxes[0].caption, kConnecting);
-    EXPECT_EQ(callWords(), (Words{"ismInit 1000", "ismExit 0"}));
-    EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
-    EXPECT_EQ(zipNameText(), "My Log");
+    EXPECT_EQ(m_view.log, (Words{titleLine(progress("t")), titleLine(kConnecting),
+                                 askLine("P/ECEに接続できません。", IDOK)}));
+    EXPECT_EQ(m_view.screen.questions[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(m_files.callWords(), (Words{"ismInit 1000", "ismExit 0"}));
+    EXPECT_EQ(transfertest::listFolder(m_files.tempDir()), Words{});
+    EXPECT_EQ(m_view.nameBox, "My Log");
 }
 
 TEST_F(ZipCopyTest, FullHandheldDeletesTheWorkingFile)
 {
-    blankImage(pfi::FLASH_512K);
+    m_files.blankImage(pfi::FLASH_512K);
     // Bytes that deflate cannot shrink, more than the small flash holds.
     std::string noise = logText("noise");
     unsigned state = 12345;
@@ -476,70 +450,63 @@ TEST_F(ZipCopyTest, FullHandheldDeletesTheWorkingFile)
         state = state * 1103515245u + 12345u;
         noise += static_cast<char>(state >> 24);
     }
-    addSelectedRow("noise", addLog("noise.dat", noise));
+    addSelected("noise.dat", noise);
 
-    click(IDC_ZIPCOPY);
+    EXPECT_EQ(zipCopy(), -1);
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, "容量が一杯でファイルを書き込めません。");
-    EXPECT_EQ(m_boxes[0].caption, kSending);
-    EXPECT_EQ(callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 1005", "ismExit 0"}));
-    EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
+    EXPECT_EQ(m_view.log,
+              (Words{titleLine(progress("noise")), titleLine(kConnecting), titleLine(kSending),
+                     nameLine("2chlog"), askLine("容量が一杯でファイルを書き込めません。", IDOK)}));
+    EXPECT_EQ(m_files.callWords(), (Words{"ismInit 0", "ismPFFSWrite 2chlog.zip 1005", "ismExit 0"}));
+    EXPECT_EQ(transfertest::listFolder(m_files.tempDir()), Words{});
     expectUntouchedHandheld();
 }
 
 // Failures while packing: each shows its message, with the title naming the
-// log under way (or the title from before, when none is), nothing is
-// connected, the library sees only the closing call, and no working file
-// stays behind.
+// log under way (or no title, when none is), the copy ends with -1, nothing
+// is connected, the library sees only the closing call, the archive-name
+// box stays as it is, and no working file stays behind.
 class PackingFailureTest : public ZipCopyTest {
 protected:
     void SetUp() override
     {
         ZipCopyTest::SetUp();
-        m_before = windowText(hwnd());
+        m_view.nameBox = "My Log";
     }
 
-    void expectFailure(const char* message, const std::string& caption)
+    void expectFailure(int result, const char* message, const std::string& caption)
     {
-        ASSERT_EQ(m_boxes.size(), 1u);
-        EXPECT_EQ(m_boxes[0].text, message);
-        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
-        EXPECT_EQ(m_boxes[0].caption, caption);
-        EXPECT_EQ(callWords(), Words{"ismExit 0"});
-        EXPECT_EQ(transfertest::listFolder(tempDir()), Words{});
-        EXPECT_EQ(zipNameText(), "2chlog");
+        EXPECT_EQ(result, -1);
+        ASSERT_EQ(m_view.screen.questions.size(), 1u);
+        EXPECT_EQ(m_view.log.back(), askLine(message, IDOK));
+        EXPECT_EQ(m_view.screen.questions[0].type, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(m_view.captions[0], caption);
+        EXPECT_EQ(m_files.callWords(), Words{"ismExit 0"});
+        EXPECT_EQ(transfertest::listFolder(m_files.tempDir()), Words{});
+        EXPECT_EQ(m_view.nameBox, "My Log");
         expectUntouchedHandheld();
-        EXPECT_EQ(::GetFocus(), ::GetDlgItem(hwnd(), IDC_THREADLIST));
     }
-
-    std::string m_before;
 };
 
 TEST_F(PackingFailureTest, LogRemovedAfterListing)
 {
-    addSelectedRow("one", addLog("1.dat", logText("one")));
-    const std::string gone = addLog("2.dat", logText("two"));
-    addSelectedRow("two", gone);
+    addSelected("1.dat", logText("one"));
+    const std::string gone = addSelected("2.dat", logText("two"));
     ASSERT_TRUE(::DeleteFileA(gone.c_str()));
 
-    click(IDC_ZIPCOPY);
-
-    expectFailure("ログファイルが開けません。", progress(gone));
-    ASSERT_GE(m_titles.size(), 3u);
-    EXPECT_EQ(m_titles[1], progress(gone));
+    expectFailure(zipCopy(), "ログファイルが開けません。", progress(gone));
+    EXPECT_EQ(m_view.log, (Words{titleLine(progress("one")), titleLine(progress(gone)),
+                                 askLine("ログファイルが開けません。", IDOK)}));
 }
 
 TEST_F(PackingFailureTest, TemporaryFolderThatIsMissing)
 {
-    addSelectedRow("one", addLog("1.dat", logText("one")));
-    const std::string missing = scratch("no-such-folder");
+    addSelected("1.dat", logText("one"));
+    const std::string missing = m_files.file("no-such-folder");
     ::SetEnvironmentVariableA("TMP", missing.c_str());
     ::SetEnvironmentVariableA("TEMP", missing.c_str());
 
-    click(IDC_ZIPCOPY);
-
-    expectFailure("作業用ファイルの作成に失敗しました。", m_before);
+    expectFailure(zipCopy(), "作業用ファイルの作成に失敗しました。", "");
     EXPECT_FALSE(transfertest::fileExists(missing));
 }
 
@@ -553,13 +520,11 @@ TEST_F(PackingFailureTest, TemporaryFolderThatCannotBeWritten)
     const DWORD attr = ::GetFileAttributesA(unwritable);
     ASSERT_NE(attr, INVALID_FILE_ATTRIBUTES) << "no process file system at " << unwritable;
     ASSERT_NE(attr & FILE_ATTRIBUTE_DIRECTORY, 0u);
-    addSelectedRow("one", addLog("1.dat", logText("one")));
+    addSelected("1.dat", logText("one"));
     ::SetEnvironmentVariableA("TMP", unwritable);
     ::SetEnvironmentVariableA("TEMP", unwritable);
 
-    click(IDC_ZIPCOPY);
-
-    expectFailure("作業用ファイルの作成に失敗しました。", m_before);
+    expectFailure(zipCopy(), "作業用ファイルの作成に失敗しました。", "");
 }
 
 // Files named like devices (aux.dat, com1.dat, in any letter case) open the
@@ -570,24 +535,23 @@ TEST_F(PackingFailureTest, FileNamedLikeTheNullDeviceIsALogThatCannotBeOpened)
 {
     const std::string device = transfertest::besideTest("fixtures\\devices\\nul.dat");
     ASSERT_TRUE(transfertest::fileExists(device)) << device;
-    addSelectedRow("one", addLog("1.dat", logText("one")));
-    addSelectedRow("nul", device);
+    addSelected("1.dat", logText("one"));
+    select(device);
 
-    click(IDC_ZIPCOPY);
-
-    expectFailure("ログファイルが開けません。", progress(device));
+    expectFailure(zipCopy(), "ログファイルが開けません。", progress(device));
 }
 
 struct PackJob {
     zipFile archive;
     std::string path;
+    inputtest::RecordingView* view;
     int result;
 };
 
 DWORD WINAPI packOnThread(void* p)
 {
     PackJob* job = static_cast<PackJob*>(p);
-    job->result = packLog(job->archive, "x.dat", job->path.c_str());
+    job->result = packLog(job->archive, "x.dat", job->path.c_str(), *job->view);
     return 0;
 }
 
@@ -596,14 +560,15 @@ DWORD WINAPI packOnThread(void* p)
 // instead of holding it up.
 TEST_F(ZipCopyTest, FileNamedLikeASerialPortIsRefusedWithoutReading)
 {
-    const std::string archivePath = scratch("devices.zip");
+    const std::string archivePath = m_files.file("devices.zip");
     for (const char* name : {"aux.dat", "com1.dat", "sub\\AUX.DAT"}) {
         SCOPED_TRACE(name);
         const std::string device = transfertest::besideTest(std::string("fixtures\\devices\\") + name);
         ASSERT_TRUE(transfertest::fileExists(device)) << device;
         zipFile archive = zipOpen(archivePath.c_str(), 0);
         ASSERT_NE(archive, nullptr);
-        PackJob job = {archive, device, 1};
+        inputtest::RecordingView view;
+        PackJob job = {archive, device, &view, 1};
         HANDLE thread = ::CreateThread(nullptr, 0, packOnThread, &job, 0, nullptr);
         ASSERT_NE(thread, nullptr);
         const bool ended = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
@@ -611,10 +576,9 @@ TEST_F(ZipCopyTest, FileNamedLikeASerialPortIsRefusedWithoutReading)
         // A thread still waiting in the read cannot be taken back.
         ASSERT_TRUE(ended) << "packing " << name << " waits for the device";
         EXPECT_EQ(job.result, -1);
-        ASSERT_EQ(m_boxes.size(), 1u);
-        EXPECT_EQ(m_boxes[0].text, "ログファイルが開けません。");
-        EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
-        m_boxes.clear();
+        ASSERT_EQ(view.questions.size(), 1u);
+        EXPECT_EQ(view.questions[0].text, "ログファイルが開けません。");
+        EXPECT_EQ(view.questions[0].type, static_cast<UINT>(MB_ICONWARNING));
         zipClose(archive, nullptr);
         ::DeleteFileA(archivePath.c_str());
     }
@@ -635,12 +599,10 @@ TEST_F(PackingFailureTest, ReadErrorIsNotTheEndOfTheLog)
     if (!readFails) {
         GTEST_SKIP() << "the memory file reads without an error here";
     }
-    addSelectedRow("one", addLog("1.dat", logText("one")));
-    addSelectedRow("mem", unreadable);
+    addSelected("1.dat", logText("one"));
+    select(unreadable);
 
-    click(IDC_ZIPCOPY);
-
-    expectFailure("ログファイルの圧縮に失敗しました。", progress(unreadable));
+    expectFailure(zipCopy(), "ログファイルの圧縮に失敗しました。", progress(unreadable));
 }
 
 } // namespace

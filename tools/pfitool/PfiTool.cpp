@@ -21,7 +21,6 @@
 #include "pieceif/image/PfiImage.h"
 
 #include "transfer/DeviceName.h"
-#include "common/PathParts.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -228,14 +227,6 @@ int writeOut(const char* out, const std::vector<std::uint8_t>& data, bool force)
     return 0;
 }
 
-// The last component of a path, judged by character.
-std::string lastComponent(const char* path)
-{
-    pathparts::SplitPath parts;
-    pathparts::splitPath(path, &parts);
-    return std::string(parts.fname) + parts.ext;
-}
-
 std::string describe(int result)
 {
     switch (result) {
@@ -371,9 +362,9 @@ int cmdAdd(int argc, char** argv)
     if (a.operands.size() == 3) {
         deviceName = a.operands[2];
     } else if (derive) {
-        deviceName = static_cast<const char*>(makeDeviceName(local, TRUE));
+        deviceName = static_cast<const char*>(makeDeviceName(local));
     } else {
-        deviceName = lastComponent(local);
+        deviceName = static_cast<const char*>(lastComponent(local));
     }
     std::vector<std::uint8_t> data;
     if (!pfi::readWholeFile(local, &data, kLocalLimit)) {

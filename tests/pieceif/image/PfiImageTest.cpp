@@ -2,6 +2,8 @@
 #include "pieceif/image/PfiFile.h"
 #include "pieceif/image/PfiImage.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -11,7 +13,6 @@
 #include <unistd.h>
 #endif
 
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,7 +22,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::size_t kArea = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE);
+using testfiles::ScratchDir;
+
+const std::size_t kArea = pfi::AREA_OFFSET;
 const std::size_t kFat = kArea + pfi::FAT_OFFSET;
 
 Bytes pattern(std::size_t size, unsigned seed)
@@ -47,14 +50,7 @@ void put16(Bytes& b, std::size_t at, std::uint16_t v)
 
 std::size_t entryAt(int i)
 {
-    return kArea + pfi::MARK_SIZE + static_cast<std::size_t>(i) * pfi::DIR_ENTRY_SIZE;
-}
-
-// A file name that is unique to the running test.
-std::string scratch(const char* suffix)
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("pfiimage_") + info->name() + suffix;
+    return kArea + pfi::DIR_OFFSET + static_cast<std::size_t>(i) * pfi::DIR_ENTRY_SIZE;
 }
 
 void writeOk(pfi::Image& img, const char* name, const Bytes& data)
@@ -69,25 +65,26 @@ TEST(PfiImage, Blank512KLayoutByteForByte)
     ASSERT_EQ(b.size(), 40u + 512u * 1024u);
 
     const std::uint8_t header[40] = {
-        '1', 'I', 'F', 'P',           // signature 0x50464931
-        40, 0, 0, 0,                  // offset of the flash
-        32, 0,                        // size of the system information
-        0x00, 0x01,                   // hard_ver 0x0100
-        0x1d, 0x01,                   // bios_ver 0x011d
-        0xa7, 0x0a,                   // bios_date 0x0aa7
-        0x00, 0x36, 0x6e, 0x01,       // sys_clock 24000000
-        0xe4, 0x0c,                   // vdde_voltage 3300
-        0, 0,                         // reserved
-        0x00, 0x00, 0x10, 0x00,       // sram_top
-        0x00, 0x00, 0x14, 0x00,       // sram_end
-        0x00, 0x80, 0xc2, 0x00,       // pffs_top
-        0x00, 0x00, 0xc8, 0x00,       // pffs_end
+        '1',  'I',  'F',  'P',  // signature 0x50464931
+        40,   0,    0,    0,    // offset of the flash
+        32,   0,                // size of the system information
+        0x00, 0x01,             // hard_ver 0x0100
+        0x1d, 0x01,             // bios_ver 0x011d
+        0xa7, 0x0a,             // bios_date 0x0aa7
+        0x00, 0x36, 0x6e, 0x01, // sys_clock 24000000
+        0xe4, 0x0c,             // vdde_voltage 3300
+        0,    0,                // reserved
+        0x00, 0x00, 0x10, 0x00, // sram_top
+        0x00, 0x00, 0x14, 0x00, // sram_end
+        0x00, 0x80, 0xc2, 0x00, // pffs_top
+        0x00, 0x00, 0xc8, 0x00, // pffs_end
     };
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 40), Bytes(header, header + 40));
 
     Bytes master(4096, 0xFF);
-    const std::uint8_t mark[32] = {0x04, 0x80, 0xc2, 0x00, 0, 0, 0, 0, 'P', 'F', 'F', 'S', ' ', 'M', 'a', 's',
-                                   't', 'e', 'r', ' ', 'B', 'l', 'o', 'c', 'k', 0, 0, 0, 0, 0, 0, 0};
+    const std::uint8_t mark[32] = {0x04, 0x80, 0xc2, 0x00, 0,   0,   0,   0,   'P', 'F', 'F',
+                                   'S',  ' ',  'M',  'a',  's', 't', 'e', 'r', ' ', 'B', 'l',
+                                   'o',  'c',  'k',  0,    0,   0,   0,   0,   0,   0};
     std::memcpy(master.data(), mark, sizeof mark);
     for (int n = 0; n < 496; ++n) {
         const std::uint16_t v = n == 0 ? 0xCCCC : n <= 87 ? 0xFFFF : 0xDDDD;
@@ -148,7 +145,8 @@ TEST(PfiImage, WriteListReadAndReplace)
     ASSERT_TRUE(img.readFile("log.dat", &back));
     EXPECT_EQ(back, first);
     // The unused tail of the last sector is erased flash.
-    const std::size_t tail = kArea + static_cast<std::size_t>(files[0].firstSector + 1) * 4096 + (5000 - 4096);
+    const std::size_t tail =
+        kArea + static_cast<std::size_t>(files[0].firstSector + 1) * 4096 + (5000 - 4096);
     EXPECT_EQ(img.bytes()[tail], 0xFF);
 
     // Same name again: one entry, the new contents, the old sectors free.
@@ -255,10 +253,9 @@ TEST(PfiImage, DirectoryHoldsNinetySixFiles)
 TEST(PfiImage, NameRule)
 {
     const char* refused[] = {
-        "",          "123456789", "ABC",      "Log.dat", "a.",      ".a",      ".",
-        "a.abcd",    "a..b",      "a.b.c",    "a-b",     "a b",     "a~1",     "a/b",
-        "a\\b",      "\x83\x41",  "a.\x83\x41", "\xb1",  "abc.TXT", " a",      "a ",
-        "12345678.1234",
+        "",        "123456789", "ABC", "Log.dat",       "a.",  ".a",   ".",        "a.abcd",     "a..b",
+        "a.b.c",   "a-b",       "a b", "a~1",           "a/b", "a\\b", "\x83\x41", "a.\x83\x41", "\xb1",
+        "abc.TXT", " a",        "a ",  "12345678.1234",
     };
     const char* accepted[] = {"a", "_", "12345678", "12345678.123", "a.b", "x_y.z_1", "2chlog.zip"};
 
@@ -310,7 +307,8 @@ TEST(PfiImage, DeleteFreesSectorsAndEntry)
 
 TEST(PfiImage, SavedImageReadsBackEqual)
 {
-    const std::string path = scratch(".pfi");
+    const ScratchDir scratch("pieceif-image");
+    const std::string path = scratch.file("image.pfi");
     pfi::Image img = pfi::Image::blank(pfi::FLASH_512K);
     const Bytes a = pattern(12345, 15);
     const Bytes b = pattern(1, 16);
@@ -336,8 +334,7 @@ TEST(PfiImage, SavedImageReadsBackEqual)
     ASSERT_TRUE(img.readFile("a.dat", &back));
     EXPECT_EQ(back, b);
 
-    EXPECT_FALSE(pfi::saveImage("no-such-folder/x.pfi", img));
-    std::remove(path.c_str());
+    EXPECT_FALSE(pfi::saveImage(scratch.file("no-such-folder/x.pfi").c_str(), img));
 }
 
 #ifndef _WIN32
@@ -363,7 +360,8 @@ std::string linkTarget(const std::string& path)
 // the next save succeeds. A plain leftover is cleared.
 TEST(PfiFile, SaveTouchesNoLeftoverItCouldNotHaveMade)
 {
-    const std::string dir = scratch("-dir");
+    const ScratchDir scratch("pieceif-image");
+    const std::string dir = scratch.file("dir");
     const std::string image = dir + "/piece.pfi";
     const std::string tmp = image + ".tmp";
     const std::string victim = dir + "/victim.txt";
@@ -427,8 +425,9 @@ TEST(PfiFile, SaveTouchesNoLeftoverItCouldNotHaveMade)
 // save to.
 TEST(PfiFile, SaveThroughALinkReplacesTheFileItNames)
 {
-    const std::string dir = scratch("-dir");
-    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const ScratchDir scratch("pieceif-image");
+    const std::string dir = scratch.folder("dir");
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(mkdir((dir + "/emulator").c_str(), 0755), 0);
     const std::string real = dir + "/emulator/hand.pfi";
     const std::string image = dir + "/piece.pfi";
@@ -462,10 +461,11 @@ TEST(PfiFile, SaveThroughALinkReplacesTheFileItNames)
 // One file, whatever names lead to it.
 TEST(PfiFile, SameFileSeesThroughLinks)
 {
-    const std::string a = scratch("-a");
-    const std::string b = scratch("-b");
-    const std::string soft = scratch("-soft");
-    const std::string hard = scratch("-hard");
+    const ScratchDir scratch("pieceif-image");
+    const std::string a = scratch.file("a");
+    const std::string b = scratch.file("b");
+    const std::string soft = scratch.file("soft");
+    const std::string hard = scratch.file("hard");
     ASSERT_TRUE(pfi::writeNewFile(a.c_str(), Bytes(10, 1), true));
     ASSERT_TRUE(pfi::writeNewFile(b.c_str(), Bytes(10, 1), true));
     ASSERT_EQ(symlink(a.c_str(), soft.c_str()), 0);
@@ -473,13 +473,10 @@ TEST(PfiFile, SameFileSeesThroughLinks)
     EXPECT_TRUE(pfi::sameFile(a.c_str(), a.c_str()));
     EXPECT_TRUE(pfi::sameFile(a.c_str(), soft.c_str()));
     EXPECT_TRUE(pfi::sameFile(hard.c_str(), soft.c_str()));
-    EXPECT_TRUE(pfi::sameFile(a.c_str(), ("./" + a).c_str()));
+    EXPECT_TRUE(pfi::sameFile(a.c_str(), (scratch.path() + "/./a").c_str()));
     EXPECT_FALSE(pfi::sameFile(a.c_str(), b.c_str())) << "equal bytes, two files";
     EXPECT_FALSE(pfi::sameFile(a.c_str(), "no-such-file"));
     EXPECT_FALSE(pfi::sameFile("no-such-file", "no-such-file"));
-    for (const std::string* p : {&a, &b, &soft, &hard}) {
-        unlink(p->c_str());
-    }
 }
 
 #endif
@@ -510,22 +507,20 @@ DWORD WINAPI readThread(void* arg)
 // image of that name lies on the disk.
 TEST(PfiFile, NameOfADeviceIsNotRead)
 {
-    char full[MAX_PATH];
-    ASSERT_NE(GetFullPathNameA(scratch("-dir").c_str(), sizeof full, full, nullptr), 0u);
-    const std::string dir = full;  // the literal form takes only full paths
-    CreateDirectoryA(dir.c_str(), nullptr);
+    const ScratchDir scratch("pieceif-image");
+    const std::string dir = scratch.path(); // a full path, as the literal form needs
     const Bytes image = pfi::Image::blank(pfi::FLASH_512K).bytes();
     for (const char* name : {"aux.pfi", "COM1.PFI", "Aux", "com1.dat"}) {
         const std::string path = dir + "\\" + name;
-        const std::string literal = "\\\\?\\" + path;  // judges no device names
-        HANDLE h = CreateFileA(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+        const std::string literal = "\\\\?\\" + path; // judges no device names
+        HANDLE h = CreateFileA(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
         DWORD wrote = 0;
         WriteFile(h, image.data(), static_cast<DWORD>(image.size()), &wrote, nullptr);
         CloseHandle(h);
 
-        auto* call = new ReadCall{path};  // left behind if it blocks
+        auto* call = new ReadCall{path}; // left behind if it blocks
         HANDLE t = CreateThread(nullptr, 0, readThread, call, 0, nullptr);
         ASSERT_NE(t, nullptr);
         const bool done = WaitForSingleObject(t, 20000) == WAIT_OBJECT_0;
@@ -535,9 +530,7 @@ TEST(PfiFile, NameOfADeviceIsNotRead)
         EXPECT_FALSE(call->read) << name;
         EXPECT_FALSE(call->loaded) << name;
         delete call;
-        DeleteFileA(literal.c_str());
     }
-    RemoveDirectoryA(dir.c_str());
 }
 
 #endif
@@ -550,8 +543,8 @@ void setName(Bytes& b, int entry, const char* name)
 
 void setSize(Bytes& b, int entry, std::uint32_t size)
 {
-    put16(b, entryAt(entry) + 28, static_cast<std::uint16_t>(size));
-    put16(b, entryAt(entry) + 30, static_cast<std::uint16_t>(size >> 16));
+    put16(b, entryAt(entry) + pfi::ENTRY_FILE_SIZE, static_cast<std::uint16_t>(size));
+    put16(b, entryAt(entry) + pfi::ENTRY_FILE_SIZE + 2, static_cast<std::uint16_t>(size >> 16));
 }
 
 // An image with two files of two sectors each: "a" in sectors 1-2, "b" in 3-4.
@@ -561,7 +554,7 @@ Bytes twoFiles();
 void emptyB(Bytes& b, std::uint16_t chain)
 {
     setSize(b, 1, 0);
-    put16(b, entryAt(1) + 26, chain);
+    put16(b, entryAt(1) + pfi::ENTRY_CHAIN, chain);
     put16(b, kFat + 2 * 3, 0xFFFF);
     put16(b, kFat + 2 * 4, 0xFFFF);
 }
@@ -589,7 +582,7 @@ TEST(PfiImage, DamagedImagesAreRefused)
         {"offset past the end", [](Bytes& b) { b[6] = 0x7F; }},
         {"file area end before its start", [](Bytes& b) { b[38] = 0xc1; }},
         {"file area of a part sector", [](Bytes& b) { b[36] = 0x10; }},
-        {"master block mark", [](Bytes& b) { b[kArea + 8] = 'X'; }},
+        {"master block mark", [](Bytes& b) { b[kArea + pfi::MARK_SIGNATURE] = 'X'; }},
         {"master block pointer", [](Bytes& b) { b[kArea] = 0; }},
         {"system sector not marked", [](Bytes& b) { put16(b, kFat, 0xFFFF); }},
         {"sector past the flash not marked", [](Bytes& b) { put16(b, kFat + 2 * 100, 0xFFFF); }},
@@ -600,12 +593,12 @@ TEST(PfiImage, DamagedImagesAreRefused)
         {"chain into the system sector", [](Bytes& b) { put16(b, kFat + 2 * 1, 0); }},
         {"chain past the flash", [](Bytes& b) { put16(b, kFat + 2 * 1, 88); }},
         {"chain shared by two files", [](Bytes& b) { put16(b, kFat + 2 * 3, 2); }},
-        {"first sector free", [](Bytes& b) { put16(b, entryAt(0) + 26, 20); }},
-        {"first sector is the master block", [](Bytes& b) { put16(b, entryAt(0) + 26, 0); }},
-        {"first sector past the flash", [](Bytes& b) { put16(b, entryAt(0) + 26, 300); }},
-        {"size longer than its chain", [](Bytes& b) { b[entryAt(0) + 29] += 0x10; }},
-        {"size shorter than its chain", [](Bytes& b) { put16(b, entryAt(0) + 28, 100); b[entryAt(0) + 29] = 0; }},
-        {"size beyond the flash", [](Bytes& b) { b[entryAt(0) + 31] = 0x80; }},
+        {"first sector free", [](Bytes& b) { put16(b, entryAt(0) + pfi::ENTRY_CHAIN, 20); }},
+        {"first sector is the master block", [](Bytes& b) { put16(b, entryAt(0) + pfi::ENTRY_CHAIN, 0); }},
+        {"first sector past the flash", [](Bytes& b) { put16(b, entryAt(0) + pfi::ENTRY_CHAIN, 300); }},
+        {"size longer than its chain", [](Bytes& b) { b[entryAt(0) + pfi::ENTRY_FILE_SIZE + 1] += 0x10; }},
+        {"size shorter than its chain", [](Bytes& b) { setSize(b, 0, 100); }},
+        {"size beyond the flash", [](Bytes& b) { b[entryAt(0) + pfi::ENTRY_FILE_SIZE + 3] = 0x80; }},
         {"unterminated name", [](Bytes& b) { std::memset(&b[entryAt(0)], 'a', 24); }},
         {"name twice", [](Bytes& b) { b[entryAt(1)] = 'a'; }},
         {"name in capitals", [](Bytes& b) { setName(b, 1, "R1.BIN"); }},
@@ -650,10 +643,10 @@ TEST(PfiImage, InspectReportsEveryFaultByEntry)
 {
     pfi::Image img = pfi::Image::blank(pfi::FLASH_512K);
     const Bytes keep = pattern(5000, 30);
-    writeOk(img, "keep.dat", keep);  // entry 0, sectors 1-2
-    writeOk(img, "r1", pattern(10, 31));    // entry 1, sector 3
-    writeOk(img, "zero", pattern(10, 32));  // entry 2, sector 4
-    writeOk(img, "long", pattern(10, 33));  // entry 3, sector 5
+    writeOk(img, "keep.dat", keep);        // entry 0, sectors 1-2
+    writeOk(img, "r1", pattern(10, 31));   // entry 1, sector 3
+    writeOk(img, "zero", pattern(10, 32)); // entry 2, sector 4
+    writeOk(img, "long", pattern(10, 33)); // entry 3, sector 5
     Bytes b = img.bytes();
     setName(b, 1, "R1.BIN");
     setSize(b, 2, 0);
@@ -700,7 +693,7 @@ TEST(PfiImage, ReplacedChainIsFreedWhateverTheSize)
 {
     for (const bool replace : {true, false}) {
         Bytes b = twoFiles();
-        setSize(b, 1, 0);  // "b" keeps sectors 3 and 4
+        setSize(b, 1, 0); // "b" keeps sectors 3 and 4
         pfi::Image img;
         std::vector<pfi::Fault> faults;
         ASSERT_TRUE(pfi::Image::inspect(b.data(), b.size(), &img, &faults));
@@ -720,17 +713,17 @@ TEST(PfiImage, ReplacedChainIsFreedWhateverTheSize)
 
 TEST(PfiImage, DamagedImageFileIsNotTouched)
 {
-    const std::string path = scratch(".pfi");
+    const ScratchDir scratch("pieceif-image");
+    const std::string path = scratch.file("image.pfi");
     Bytes b = twoFiles();
-    put16(b, kFat + 2 * 2, 1);  // a loop
+    put16(b, kFat + 2 * 2, 1); // a loop
     ASSERT_TRUE(pfi::writeNewFile(path.c_str(), b, true));
     pfi::Image img;
     EXPECT_FALSE(pfi::loadImage(path.c_str(), &img));
     Bytes after;
     ASSERT_TRUE(pfi::readWholeFile(path.c_str(), &after, 1u << 24));
     EXPECT_EQ(after, b);
-    EXPECT_FALSE(pfi::loadImage("no-such-image.pfi", &img));
-    std::remove(path.c_str());
+    EXPECT_FALSE(pfi::loadImage(scratch.file("none.pfi").c_str(), &img));
 }
 
 // Random damage to the header and the master block never crashes a reader;

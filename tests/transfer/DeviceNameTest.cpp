@@ -10,8 +10,8 @@ namespace {
 
 struct Case {
     const char* path;
-    const char* plain;       // normalise FALSE
-    const char* normalised;  // normalise TRUE
+    const char* last;       // lastComponent
+    const char* normalised; // makeDeviceName
 };
 
 // "\x83\x58\x83\x8c" is スレ, "\x95\x5c" is 表 (second byte "\"),
@@ -103,8 +103,8 @@ class DeviceName : public testing::TestWithParam<Case> {};
 TEST_P(DeviceName, LastComponentAndNormalisedName)
 {
     const Case& c = GetParam();
-    EXPECT_EQ(std::string(makeDeviceName(c.path, FALSE)), c.plain);
-    EXPECT_EQ(std::string(makeDeviceName(c.path, TRUE)), c.normalised);
+    EXPECT_EQ(std::string(lastComponent(c.path)), c.last);
+    EXPECT_EQ(std::string(makeDeviceName(c.path)), c.normalised);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceName, testing::ValuesIn(kCases), caseName);

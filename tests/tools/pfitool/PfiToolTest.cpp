@@ -2,11 +2,12 @@
 #include "pieceif/image/PfiFile.h"
 #include "pieceif/image/PfiImage.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,12 +22,13 @@ extern char** environ;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testfiles::ScratchDir;
 
 struct ToolRun {
     int code;
-    std::string out;     // standard output
-    std::string err;     // standard error
-    std::string output;  // both: in the order written when `interleaved`
+    std::string out;    // standard output
+    std::string err;    // standard error
+    std::string output; // both: in the order written when `interleaved`
 };
 
 std::string slurp(const std::string& path)
@@ -40,7 +42,6 @@ std::string slurp(const std::string& path)
         }
         std::fclose(f);
     }
-    std::remove(path.c_str());
     return text;
 }
 
@@ -53,8 +54,8 @@ const char kToolPath[] = u8"" PFITOOL_PATH;
 // what it wrote, each stream apart, or both into one when `interleaved`.
 ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
 {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string base = std::string("pfitool_") + info->name() + "-run";
+    const ScratchDir written("pfitool-run");
+    const std::string base = written.file("stream");
     ToolRun r{-1, "", "", ""};
     posix_spawn_file_actions_t streams;
     posix_spawn_file_actions_init(&streams);
@@ -90,12 +91,6 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
     return r;
 }
 
-std::string scratch(const char* suffix)
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("pfitool_") + info->name() + suffix;
-}
-
 Bytes readAll(const std::string& path)
 {
     Bytes b;
@@ -115,10 +110,10 @@ bool contains(const std::string& text, const std::string& part)
 
 TEST(PfiTool, CreateAddListExtractDelete)
 {
-    const std::string img = scratch(".pfi");
-    const std::string local = scratch("-data.bin");
-    const std::string out = scratch("-out.bin");
-    std::remove(img.c_str());
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string local = scratch.file("Local-Data.bin");
+    const std::string out = scratch.file("out.bin");
     Bytes data(9000);
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<std::uint8_t>(i * 7 + 3);
@@ -144,23 +139,20 @@ TEST(PfiTool, CreateAddListExtractDelete)
     EXPECT_EQ(readAll(out), data);
     EXPECT_NE(tool({"extract", img, "none", out}).code, 0);
 
-    r = tool({"add", img, local}); // its own name is far too long
+    r = tool({"add", img, local}); // its own name the handheld refuses
     EXPECT_NE(r.code, 0);
 
     EXPECT_EQ(tool({"delete", img, "log.dat"}).code, 0);
     EXPECT_EQ(readAll(img), pfi::Image::blank(pfi::FLASH_2M).bytes());
     EXPECT_NE(tool({"delete", img, "log.dat"}).code, 0);
     EXPECT_EQ(tool({"check", img}).code, 0);
-
-    for (const std::string* p : {&img, &local, &out}) {
-        std::remove(p->c_str());
-    }
 }
 
 TEST(PfiTool, DamagedImageIsReportedAndLeftAlone)
 {
-    const std::string img = scratch(".pfi");
-    const std::string local = scratch("-data.bin");
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string local = scratch.file("data.bin");
     Bytes bad = pfi::Image::blank(pfi::FLASH_512K).bytes();
     bad.resize(bad.size() - 100);
     writeAll(img, bad);
@@ -173,8 +165,6 @@ TEST(PfiTool, DamagedImageIsReportedAndLeftAlone)
     EXPECT_NE(tool({"add", img, local, "a"}).code, 0);
     EXPECT_NE(tool({"delete", img, "a"}).code, 0);
     EXPECT_EQ(readAll(img), bad);
-    std::remove(img.c_str());
-    std::remove(local.c_str());
 }
 
 // Every wrong use says in one line what was wrong, and where the usage is,
@@ -256,9 +246,10 @@ Bytes allBytes()
 
 TEST(PfiTool, ExtractToStandardOutputAndNeverOverAFile)
 {
-    const std::string img = scratch(".pfi");
-    const std::string out = scratch("-out.bin");
-    const Bytes data = allBytes();  // every byte value, CR, LF and ^Z included
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string out = scratch.file("out.bin");
+    const Bytes data = allBytes(); // every byte value, CR, LF and ^Z included
     makeImage(img, {{"log.dat", data}});
 
     ToolRun r = tool({"extract", img, "log.dat", "-"});
@@ -285,9 +276,6 @@ TEST(PfiTool, ExtractToStandardOutputAndNeverOverAFile)
     }
     // After "--" nothing is an option.
     EXPECT_EQ(tool({"extract", "--", img, "log.dat", "-"}).out, std::string(data.begin(), data.end()));
-    for (const std::string* p : {&img, &out}) {
-        std::remove(p->c_str());
-    }
 }
 
 // The output is never the image itself, whatever name leads to it (the
@@ -295,14 +283,15 @@ TEST(PfiTool, ExtractToStandardOutputAndNeverOverAFile)
 // --force or without: nothing is written, and the image stays whole.
 TEST(PfiTool, ExtractNeverWritesOverTheImage)
 {
-    const std::string img = scratch(".pfi");
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
     makeImage(img, {{"log.dat", allBytes()}});
     const Bytes before = readAll(img);
-    const std::string soft = scratch("-soft.pfi");
-    const std::string hard = scratch("-hard.pfi");
+    const std::string soft = scratch.file("soft.pfi");
+    const std::string hard = scratch.file("hard.pfi");
     ASSERT_EQ(symlink(img.c_str(), soft.c_str()), 0);
     ASSERT_EQ(link(img.c_str(), hard.c_str()), 0);
-    for (const std::string& out : {img, "./" + img, soft, hard}) {
+    for (const std::string& out : {img, scratch.path() + "/./image.pfi", soft, hard}) {
         for (const bool force : {false, true}) {
             std::vector<std::string> args = {"extract", img, "log.dat", out};
             if (force) {
@@ -317,15 +306,14 @@ TEST(PfiTool, ExtractNeverWritesOverTheImage)
     }
     // Through the link, the image can still be read.
     EXPECT_EQ(tool({"extract", soft, "log.dat", "-"}).code, 0);
-    for (const std::string* p : {&img, &soft, &hard}) {
-        std::remove(p->c_str());
-    }
 }
 
 TEST(PfiTool, DeleteTakesSeveralNamesAllOrNone)
 {
-    const std::string img = scratch(".pfi");
-    makeImage(img, {{"a", Bytes(10, 1)}, {"b.dat", Bytes(5000, 2)}, {"c", Bytes(10, 3)}, {"d", Bytes(10, 4)}});
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    makeImage(img,
+              {{"a", Bytes(10, 1)}, {"b.dat", Bytes(5000, 2)}, {"c", Bytes(10, 3)}, {"d", Bytes(10, 4)}});
     const Bytes before = readAll(img);
 
     ToolRun r = tool({"delete", img, "a", "missing", "c", "other"});
@@ -341,13 +329,13 @@ TEST(PfiTool, DeleteTakesSeveralNamesAllOrNone)
     ASSERT_EQ(left.list().size(), 1u);
     EXPECT_EQ(left.list()[0].name, "d");
     EXPECT_EQ(left.freeSectors(), 86);
-    std::remove(img.c_str());
 }
 
 // --device-name gives the local file the name the program's plain copy
 // gives it.
 TEST(PfiTool, AddTakesTheProgramsDeviceName)
 {
+    const ScratchDir scratch("pfitool");
     const struct {
         const char* local;
         const char* device;
@@ -357,10 +345,9 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
         {"a.b.html", "a_b.htm"},
         {"sub/2chlog", "2chlog"},
     };
-    const std::string dir = scratch("-dir");
-    mkdir(dir.c_str(), 0755);
-    mkdir((dir + "/sub").c_str(), 0755);
-    const std::string img = scratch(".pfi");
+    const std::string dir = scratch.folder("dir");
+    ASSERT_FALSE(scratch.folder("dir/sub").empty());
+    const std::string img = scratch.file("image.pfi");
     for (const auto& c : cases) {
         makeImage(img, {});
         const std::string local = dir + "/" + c.local;
@@ -371,9 +358,7 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
         ASSERT_TRUE(pfi::loadImage(img.c_str(), &back)) << c.local;
         ASSERT_EQ(back.list().size(), 1u) << c.local;
         EXPECT_EQ(back.list()[0].name, c.device) << c.local;
-        std::remove(local.c_str());
     }
-    rmdir((dir + "/sub").c_str());
 
     // Without it the file's own name is used, and refused here.
     makeImage(img, {});
@@ -385,9 +370,6 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
     EXPECT_TRUE(contains(r.err, "Thread-Log.DAT: the handheld refuses this name")) << r.err;
     EXPECT_TRUE(contains(r.err, "--device-name")) << r.err;
     EXPECT_EQ(readAll(img), before);
-    std::remove(local.c_str());
-    rmdir(dir.c_str());
-    std::remove(img.c_str());
 }
 
 // On a nearly full image a file is replaced by one as large as the room it
@@ -395,8 +377,9 @@ TEST(PfiTool, AddTakesTheProgramsDeviceName)
 // a refused add says why in words and leaves the image as it was.
 TEST(PfiTool, AddReplacesInTheRoomOfTheReplacedFile)
 {
-    const std::string img = scratch(".pfi");
-    const std::string local = scratch("-data.bin");
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string local = scratch.file("data.bin");
     // 87 sectors: "big" 80, "log.dat" 6, one free.
     makeImage(img, {{"big", Bytes(80 * 4096, 1)}, {"log.dat", Bytes(6 * 4096, 2)}});
     const struct {
@@ -449,8 +432,6 @@ TEST(PfiTool, AddReplacesInTheRoomOfTheReplacedFile)
     const ToolRun r = tool({"add", img, local, "more"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "pfitool: more: the directory is full\n");
-    std::remove(img.c_str());
-    std::remove(local.c_str());
 }
 
 // A damaged image: list shows the files that can still be read, then the
@@ -458,17 +439,18 @@ TEST(PfiTool, AddReplacesInTheRoomOfTheReplacedFile)
 // damage on standard error, in the same lines.
 TEST(PfiTool, DamagedImageListsWhatCanBeRead)
 {
-    const std::string img = scratch(".pfi");
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
     pfi::Image made = pfi::Image::blank(pfi::FLASH_512K);
     for (const char* name : {"keep.dat", "r1.bin", "zero"}) {
         const Bytes data(5000, 9);
         ASSERT_EQ(made.writeFile(name, data.data(), data.size()), pfi::OK);
     }
     Bytes b = made.bytes();
-    const std::size_t dir = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE) + pfi::MARK_SIZE;
-    std::memcpy(&b[dir + 32], "R1.BIN", 6);
-    b[dir + 64 + 28] = 0;  // "zero": size 0, its chain kept
-    b[dir + 64 + 29] = 0;
+    // Entry 1 "r1.bin" renamed; entry 2 "zero": size 0, its chain kept.
+    const std::size_t entry1 = pfi::AREA_OFFSET + pfi::DIR_OFFSET + pfi::DIR_ENTRY_SIZE;
+    std::memcpy(&b[entry1 + pfi::ENTRY_NAME], "R1.BIN", 6);
+    pfi::put32(&b[entry1 + pfi::DIR_ENTRY_SIZE + pfi::ENTRY_FILE_SIZE], 0);
     b.push_back(0);
     writeAll(img, b);
 
@@ -489,7 +471,6 @@ TEST(PfiTool, DamagedImageListsWhatCanBeRead)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, damage);
     EXPECT_EQ(readAll(img), b);
-    std::remove(img.c_str());
 }
 
 // From a damaged image, extract writes a file whose own chain is sound,
@@ -497,17 +478,18 @@ TEST(PfiTool, DamagedImageListsWhatCanBeRead)
 // is damaged itself is not written at all.
 TEST(PfiTool, ExtractRescuesASoundFileFromADamagedImage)
 {
-    const std::string img = scratch(".pfi");
-    const std::string out = scratch("-out.bin");
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string out = scratch.file("out.bin");
     pfi::Image made = pfi::Image::blank(pfi::FLASH_512K);
     const Bytes keep = allBytes();
     const Bytes lost(9000, 7);
     ASSERT_EQ(made.writeFile("keep.dat", keep.data(), keep.size()), pfi::OK);
     ASSERT_EQ(made.writeFile("lost.dat", lost.data(), lost.size()), pfi::OK);
     Bytes b = made.bytes();
-    const std::size_t fat = pfi::HEADER_SIZE + (pfi::PFFS_TOP - pfi::FLASH_BASE) + pfi::FAT_OFFSET;
+    const std::size_t fat = pfi::AREA_OFFSET + pfi::FAT_OFFSET;
     const pfi::FileInfo second = made.list()[1];
-    pfi::put16(&b[fat + 2 * second.firstSector], second.firstSector); // a loop
+    pfi::put16(&b[fat + pfi::LINK_SIZE * second.firstSector], second.firstSector); // a loop
     writeAll(img, b);
     const std::string damage = "pfitool: " + img +
                                ": damaged: entry 1 \"lost.dat\": the chain runs in a loop\n" +
@@ -528,7 +510,6 @@ TEST(PfiTool, ExtractRescuesASoundFileFromADamagedImage)
     EXPECT_EQ(r.err, damage + "pfitool: lost.dat: damaged itself; nothing written\n");
     EXPECT_NE(access(out.c_str(), F_OK), 0);
     EXPECT_EQ(readAll(img), b);
-    std::remove(img.c_str());
 }
 
 } // namespace
