@@ -73,22 +73,14 @@ int main(int argc, char** argv)
         fault(error);
         return 1;
     }
-    HWND dialog = nullptr;
-    waitFor(kStartMs, [&] {
-        for (HWND h : topDialogs(program.pid())) {
-            if (GetDlgItem(h, kList) != nullptr) {
-                dialog = h;
-            }
-        }
-        return dialog != nullptr;
-    });
+    HWND dialog = waitMainDialog(program.pid(), kStartMs);
     if (dialog == nullptr) {
         MessageBoxView box;
         fault(waitMessageBox(program.pid(), nullptr, 0, &box) ? "the program showed a box: " + box.describe()
                                                               : std::string("no main dialog appeared"));
         return 1;
     }
-    MainWindow w(dialog, GetWindowThreadProcessId(dialog, nullptr));
+    MainWindow w(dialog);
     if (!waitFor(kCommandMs, [&] { return w.idle() && w.rowCount() == rows; })) {
         fault("expected an idle dialog listing " + std::to_string(rows) + " threads: " + w.describe());
         return 1;

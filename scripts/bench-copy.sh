@@ -17,16 +17,17 @@
 # builds the benchmark with the program's code of the git revision REV, times
 # it in the same rounds beside the current code, and checks that both put the
 # same archive and the same image on the handheld. STEPS=0 leaves the steps
-# out.
+# out (STEPS is 0 or 1).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
-rounds=${ROUNDS:-2}
-reps=${REPS:-3}
+rounds=$(mirero_whole_number ROUNDS 2)
+reps=$(mirero_whole_number REPS 3)
 base=${BASE:-}
-steps=${STEPS:-1}
+steps=$(mirero_whole_number STEPS 1 0 1)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null

@@ -16,14 +16,15 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
-rows=${ROWS:-999,20000}
-remembered=${REMEMBERED:-0,5000,20000}
-logs=${LOGS:-999}
-reps=${REPS:-3}
+rows=$(mirero_whole_numbers ROWS 999,20000 1 1000000)
+remembered=$(mirero_whole_numbers REMEMBERED 0,5000,20000 0 1000000)
+logs=$(mirero_whole_number LOGS 999 1 999)
+reps=$(mirero_whole_number REPS 3)
 screenshot=${SCREENSHOT-$build/select-all.png}
-limit=${LIMIT:-1800}
+limit=$(mirero_whole_number LIMIT 1800)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null

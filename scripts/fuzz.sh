@@ -30,9 +30,12 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$root/scripts/wine-env.sh"
-seconds="${FUZZ_SECONDS:-30}"
+# shellcheck source=script-env.sh
+source "$root/scripts/script-env.sh"
+seconds=$(mirero_whole_number FUZZ_SECONDS 30)
 targets=(parse_message line_index device_name pfi_image)
+# Most processes a target may have in a --all run.
+max_forks=256
 
 mode=all
 target=""
@@ -89,15 +92,38 @@ run_one() {
     -artifact_prefix="$build/findings/$t/" "$build/corpus/$t"
 }
 
+fork_spec="${FUZZ_FORKS:-parse_message=1 line_index=2 device_name=1 pfi_image=2}"
+
+# FUZZ_FORKS as a bare N or TARGET=N words, each N from 1 to max_forks and
+# each TARGET a known one; anything else is refused before the build.
+check_forks() {
+  local w n ok=1 words=()
+  read -r -a words <<<"$fork_spec"
+  if [[ $fork_spec =~ ^[0-9]+$ ]]; then words=("${targets[0]}=$fork_spec"); fi
+  [ "${#words[@]}" -gt 0 ] || ok=0
+  for w in "${words[@]}"; do
+    n=${w#*=}
+    if [ "$w" = "$n" ] || ! known "${w%%=*}" || ! [[ $n =~ ^[0-9]{1,9}$ ]] ||
+      ((10#$n < 1 || 10#$n > max_forks)); then
+      ok=0
+    fi
+  done
+  if [ "$ok" = 0 ]; then
+    echo "fuzz: FUZZ_FORKS must be N or TARGET=N words, each N a whole number from 1 to $max_forks" \
+      "(targets: ${targets[*]}), not '$fork_spec'" >&2
+    exit 2
+  fi
+}
+
 forks_of() {
-  local spec="${FUZZ_FORKS:-parse_message=1 line_index=2 device_name=1 pfi_image=2}" w
-  if [[ "$spec" =~ ^[0-9]+$ ]]; then
-    echo "$spec"
+  local w
+  if [[ $fork_spec =~ ^[0-9]+$ ]]; then
+    echo $((10#$fork_spec))
     return
   fi
-  for w in $spec; do
+  for w in $fork_spec; do
     if [ "${w%%=*}" = "$1" ]; then
-      echo "${w#*=}"
+      echo $((10#${w#*=}))
       return
     fi
   done
@@ -155,5 +181,5 @@ run_all() {
 case "$mode" in
   build) do_build ;;
   run) run_one "$target" ;;
-  all) do_build; run_all ;;
+  all) check_forks; do_build; run_all ;;
 esac

@@ -14,7 +14,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-source "$root/scripts/wine-env.sh"
+# shellcheck source=script-env.sh
+source "$root/scripts/script-env.sh"
 build=$(mirero_build_dir "$root")
 out=$build/release
 deps=$(realpath -m "${MIRERO_DEPS_DIR:-$build/deps}")

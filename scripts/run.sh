@@ -100,7 +100,7 @@ trap 'mirero_wine_stop >/dev/null 2>&1' EXIT
 # streams (the snapshot's output is read through a pipe).
 mirero_wine_server
 rm -f "$shot"
-(cd "$win/app" && exec env LC_ALL=$MIRERO_LOCALE wine "$exe" </dev/null >/dev/null 2>&1) &
+(cd "$win/app" && mirero_exec_wine "$exe" </dev/null >/dev/null 2>&1) &
 app=$!
 status=0
 said=$(mirero_wine "$snapshot" "$shot" "$wait_s" | tr -d '\r') || status=$?

@@ -62,7 +62,7 @@ cp "$exe" "$work/"
 cp "$(dirname "$exe")"/*.dll "$work/" 2>/dev/null || true
 if [ -n "$ini" ]; then cp "$ini" "$work/mirero.ini"; fi
 
-(cd "$work" && exec env LC_ALL=$MIRERO_LOCALE wine mirero.exe) </dev/null >/dev/null 2>&1 &
+(cd "$work" && mirero_exec_wine mirero.exe) </dev/null >/dev/null 2>&1 &
 pid=$!
 
 # Wait for the dialog: the top-level window whose title is the program's

@@ -1,14 +1,14 @@
 # shellcheck shell=bash
 # Sourced by the scripts that run Windows programs: prepares the Wine prefix
-# named by WINEPREFIX and a display.
+# named by WINEPREFIX and a display. Also gives what scripts/script-env.sh
+# gives (the build folder, the settings that count).
 #
-#   mirero_build_dir ROOT [ARG]
-#                        the top build folder, absolute: $MIRERO_BUILD, else
-#                        ARG, else ROOT/build (MIRERO_BUILD_DIR is still
-#                        taken in place of MIRERO_BUILD)
-#   mirero_whole_number NAME DEFAULT [MIN [MAX]]
-#                        a setting that counts something (seconds, rounds),
-#                        checked: see below
+#   mirero_wine ARG...   runs wine in the Japanese locale (code page 932)
+#   mirero_exec_wine ARG...
+#                        the same in place of the calling shell
+#   mirero_wine_tool TOOL ARG...
+#                        the same for another of Wine's programs (wineserver,
+#                        wineboot)
 #   mirero_prefix_current
 #                        true when the prefix exists with the current set-up
 #   mirero_wine_prefix   creates the prefix on first use (code page 932, no
@@ -21,10 +21,13 @@
 #                        users and stopped after the last of them; the
 #                        server picks its own free number, which is kept
 #                        beside the prefix
+#   mirero_wine_server   keeps the prefix's wine server up for a session
+#   mirero_wine_stop     stops the private display and the wine server
 #
-# A relative WINEPREFIX is taken from the current folder. LC_ALL is passed
-# through `env` rather than assigned, since the Linux side need not have the
-# locale installed.
+# A relative WINEPREFIX is taken from the current folder.
+
+# shellcheck source=script-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script-env.sh"
 
 MIRERO_LOCALE=ja_JP.UTF-8
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
@@ -42,35 +45,26 @@ MIRERO_PREFIX_VERSION=2
 MIRERO_FONT_FIXED="VL Gothic"
 MIRERO_FONT_PROPORTIONAL="VL PGothic"
 
-mirero_build_dir() {
-  local dir=${MIRERO_BUILD:-${MIRERO_BUILD_DIR:-${2:-$1/build}}}
-  realpath -m "$dir"
-}
-
-# mirero_whole_number NAME DEFAULT [MIN [MAX]]
-#   prints the whole number in the variable NAME, DEFAULT when it is unset
-#   or empty; a value that is not a whole number from MIN (default 1) to MAX
-#   (default 86400) is refused with a message naming the variable, and the
-#   call fails.
-mirero_whole_number() {
-  local name=$1 min=${3:-1} max=${4:-86400} who=${0##*/}
-  local value=${!name:-$2}
-  if [[ $value =~ ^[0-9]{1,9}$ ]] && ((10#$value >= min && 10#$value <= max)); then
-    echo $((10#$value))
-    return 0
-  fi
-  echo "${who%.sh}: $name must be a whole number from $min to $max, not '$value'" >&2
-  return 1
-}
-
 mirero_absolute_prefix() {
   : "${WINEPREFIX:?WINEPREFIX is not set}"
   case $WINEPREFIX in /*) ;; *) WINEPREFIX=$(realpath -m "$WINEPREFIX") ;; esac
   export WINEPREFIX
 }
 
+# LC_ALL is passed through `env` rather than assigned, since the Linux side
+# need not have the locale installed.
+mirero_wine_tool() {
+  env LC_ALL="$MIRERO_LOCALE" "$@"
+}
+
 mirero_wine() {
-  env LC_ALL=$MIRERO_LOCALE wine "$@"
+  mirero_wine_tool wine "$@"
+}
+
+# The same in place of the calling shell, as a wrapper's last step: whoever
+# stops the shell (ctest, timeout, a kill of its process) stops wine itself.
+mirero_exec_wine() {
+  exec env LC_ALL="$MIRERO_LOCALE" wine "$@"
 }
 
 mirero_prefix_current() {
@@ -87,7 +81,7 @@ mirero_wine_prefix() {
     flock 9
     mirero_prefix_current && exit 0
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      env LC_ALL=$MIRERO_LOCALE wineboot -i >/dev/null 2>&1 9>&- || true
+      mirero_wine_tool wineboot -i >/dev/null 2>&1 9>&- || true
     fi
     # Wine draws the caption buttons and scroll-bar arrows with its Marlett
     # font, but reads the fonts of its own data folder (fonts-wine) only from
@@ -115,8 +109,8 @@ mirero_wine_prefix() {
       # wait two seconds for each window to be hidden or destroyed.
       printf '"Managed"="N"\r\n'
     } | iconv -f UTF-8 -t CP932 > "$reg"
-    env LC_ALL=$MIRERO_LOCALE wine regedit "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 9>&-
-    env LC_ALL=$MIRERO_LOCALE wineserver -w
+    mirero_wine regedit "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 9>&-
+    mirero_wine_tool wineserver -w
     echo "version $MIRERO_PREFIX_VERSION" > "$stamp"
   ) 9>"$WINEPREFIX.lock"
 }
@@ -196,12 +190,12 @@ mirero_display() {
 # Keeps the prefix's wine server up between the many short runs of a test
 # session (it ends by itself a minute after the last program).
 mirero_wine_server() {
-  env LC_ALL=$MIRERO_LOCALE wineserver -p60 </dev/null >/dev/null 2>&1 || true
+  mirero_wine_tool wineserver -p60 </dev/null >/dev/null 2>&1 || true
   # Wine's own background processes (services, the desktop window) outlive
   # the program that starts them and keep its output streams open, so a
   # caller reading the program's output through a pipe (ctest) would wait
   # for them. Start them here, with no streams of the caller's.
-  env LC_ALL=$MIRERO_LOCALE wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  mirero_wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 # Stops the private display and the prefix's wine server.
@@ -216,6 +210,6 @@ mirero_wine_stop() {
     rm -f "$state" "$state.pid"
   fi
   if [ -d "$WINEPREFIX" ]; then
-    env LC_ALL=$MIRERO_LOCALE wineserver -k 2>/dev/null || true
+    mirero_wine_tool wineserver -k 2>/dev/null || true
   fi
 }

@@ -53,17 +53,9 @@ protected:
                                     {{"TMP", m_scratch.tmp}, {"TEMP", m_scratch.tmp}, {"PIECEIF_IMAGE", ""}},
                                     &error))
             << error;
-        HWND dlg = nullptr;
-        waitFor(kStartMs, [&] {
-            for (HWND h : topDialogs(m_program.pid())) {
-                if (GetDlgItem(h, kList) != nullptr) {
-                    dlg = h;
-                }
-            }
-            return dlg != nullptr;
-        });
+        HWND dlg = waitMainDialog(m_program.pid(), kStartMs);
         EXPECT_TRUE(dlg) << "no main dialog appeared";
-        MainWindow w(dlg, dlg ? GetWindowThreadProcessId(dlg, nullptr) : 0);
+        MainWindow w(dlg);
         if (dlg) {
             EXPECT_TRUE(waitFor(kCommandMs, [&] { return w.idle() && w.rowCount() == rows; }))
                 << "expected an idle dialog listing " << rows

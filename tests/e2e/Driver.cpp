@@ -216,7 +216,7 @@ BOOL CALLBACK collectDialog(HWND hwnd, LPARAM lp)
     auto* e = reinterpret_cast<EnumDialogs*>(lp);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == e->pid && IsWindowVisible(hwnd) && isDialogClass(hwnd)) {
+    if ((e->pid == 0 || pid == e->pid) && IsWindowVisible(hwnd) && isDialogClass(hwnd)) {
         e->found.push_back(hwnd);
     }
     return TRUE;
@@ -231,18 +231,21 @@ std::vector<HWND> topDialogs(DWORD pid)
     return e.found;
 }
 
-HWND waitDialog(DWORD pid, const std::string& caption, DWORD ms)
+HWND findMainDialog(DWORD pid)
+{
+    for (HWND h : topDialogs(pid)) {
+        const HWND list = GetDlgItem(h, kThreadListId);
+        if (list && lower(className(list)) == "listbox" && GetDlgItem(h, kCloseId)) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+HWND waitMainDialog(DWORD pid, DWORD ms)
 {
     HWND found = nullptr;
-    waitFor(ms, [&] {
-        for (HWND h : topDialogs(pid)) {
-            if (windowText(h) == caption && GetDlgItem(h, kThreadListId)) {
-                found = h;
-                return true;
-            }
-        }
-        return false;
-    });
+    waitFor(ms, [&] { return (found = findMainDialog(pid)) != nullptr; });
     return found;
 }
 
@@ -287,6 +290,8 @@ LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 }
 
 } // namespace
+
+MainWindow::MainWindow(HWND hwnd) : m_hwnd(hwnd), m_tid(hwnd ? GetWindowThreadProcessId(hwnd, nullptr) : 0) {}
 
 int MainWindow::rowCount() const
 {

@@ -69,11 +69,18 @@ std::string className(HWND hwnd);
 std::string windowText(HWND hwnd); // WM_GETTEXT, also for edits
 bool isDialogClass(HWND hwnd);
 
-// Visible top-level dialogs of a process, in Z order.
+// Visible top-level dialogs of a process (of every process when pid is 0),
+// in Z order.
 std::vector<HWND> topDialogs(DWORD pid);
 
-// Waits for a visible top-level dialog of pid with this caption.
-HWND waitDialog(DWORD pid, const std::string& caption, DWORD ms);
+// The program's main dialog: the visible top-level dialog of pid (of any
+// process when pid is 0) that holds the thread list and the Close button.
+// Found by its controls, whatever its caption says: the listing and the
+// copies write their progress there, the start-up listing within
+// milliseconds of the dialog showing. Null when there is none.
+HWND findMainDialog(DWORD pid);
+// The same, waiting up to ms for it.
+HWND waitMainDialog(DWORD pid, DWORD ms);
 
 // Handles what reached the driver's own thread meanwhile. The program may
 // send the driver's windows messages (activation, after a key was pressed
@@ -114,6 +121,8 @@ struct ButtonState {
 class MainWindow {
 public:
     MainWindow() = default;
+    // The dialog and the thread it belongs to (none for a null hwnd).
+    explicit MainWindow(HWND hwnd);
     MainWindow(HWND hwnd, DWORD tid) : m_hwnd(hwnd), m_tid(tid) {}
 
     HWND hwnd() const { return m_hwnd; }

@@ -82,9 +82,9 @@ protected:
         if (!started) {
             return MainWindow();
         }
-        HWND dlg = waitDialog(m_process.pid(), kTitle, kStartMs);
-        EXPECT_TRUE(dlg) << "no dialog captioned " << quoted(kTitle) << " within " << kStartMs / 1000 << " s";
-        return MainWindow(dlg, GetWindowThreadProcessId(dlg, nullptr));
+        HWND dlg = waitMainDialog(m_process.pid(), kStartMs);
+        EXPECT_TRUE(dlg) << "no main dialog within " << kStartMs / 1000 << " s";
+        return MainWindow(dlg);
     }
 
     void close(const MainWindow& w)
@@ -118,8 +118,10 @@ TEST_F(ScanE2E, LogFolderWithFilesNamedLikeDevices)
 
     MainWindow w = start();
     ASSERT_TRUE(w.exists());
-    ASSERT_TRUE(waitFor(kCommandMs, [&] { return w.idle(); }))
-        << "the listing did not end within " << kCommandMs / 1000 << " s; title " << quoted(w.title());
+    // Idle with the two rows: the listing has run (the dialog is idle for a
+    // moment before it begins, too).
+    ASSERT_TRUE(waitFor(kCommandMs, [&] { return w.idle() && w.rowCount() == 2; }))
+        << "the listing did not end with two rows within " << kCommandMs / 1000 << " s; " << w.describe();
     std::vector<std::string> rows = w.rows();
     std::sort(rows.begin(), rows.end());
     std::vector<std::string> want = {fromWide(L"下のスレ"), fromWide(L"本物のスレ")};
@@ -138,7 +140,9 @@ TEST_F(ScanE2E, LogFolderWithFilesNamedLikeDevices)
 TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion)
 {
     // 30 folders, each with 30 logs among 300 files that the reader opens
-    // and refuses, so that the listing lasts long enough to be watched.
+    // and refuses, so that the listing lasts long enough to be watched: about
+    // 2 s here, of which the first folder takes a thirtieth, and Esc comes
+    // right after it.
     const int kFolders = 30, kLogsEach = 30, kRefusedEach = 300;
     for (int f = 0; f < kFolders; ++f) {
         for (int i = 0; i < kLogsEach + kRefusedEach; ++i) {
@@ -154,11 +158,13 @@ TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion)
         }
     }
 
+    // The dialog is found as soon as it shows, whatever its caption: the
+    // listing begins within milliseconds and names its folders there.
     MainWindow w = start();
     ASSERT_TRUE(w.exists());
     // Wait until a folder was searched to its end: the title named it, and
-    // then another one. The caption is read without a message to the busy
-    // program.
+    // then another one (the title is set on a clock, so a folder may go by
+    // unnamed). The caption is read without a message to the busy program.
     auto folderNamed = [](const std::string& t) {
         const size_t end = t.find(kSearching);
         const size_t slash = t.rfind('\\', end);
@@ -186,7 +192,8 @@ TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion)
         Sleep(1);
     }
     ASSERT_TRUE(after) << "the listing ended before Esc could be pressed; " << w.describe();
-    ASSERT_EQ(GetForegroundWindow(), w.hwnd()) << "the dialog is not in front; " << w.describe();
+    ASSERT_TRUE(waitFor(1000, [&] { return GetForegroundWindow() == w.hwnd(); }))
+        << "the dialog is not in front; " << w.describe();
     pressKey(VK_ESCAPE);
 
     MessageBoxView box;

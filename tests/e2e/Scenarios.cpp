@@ -153,10 +153,10 @@ protected:
         if (!started) {
             return MainWindow();
         }
-        HWND dlg = waitDialog(p.pid(), kTitle, kStartMs);
-        EXPECT_TRUE(dlg) << "no dialog captioned " << quoted(kTitle) << " appeared within " << kStartMs / 1000
+        HWND dlg = waitMainDialog(p.pid(), kStartMs);
+        EXPECT_TRUE(dlg) << "no main dialog appeared within " << kStartMs / 1000
                          << " s; windows of the process: " << dialogsOf(p.pid());
-        return MainWindow(dlg, GetWindowThreadProcessId(dlg, nullptr));
+        return MainWindow(dlg);
     }
 
     static std::string dialogsOf(DWORD pid)
@@ -654,7 +654,7 @@ TEST_F(E2E, SecondStartWhileRunning)
     EXPECT_EQ(box.text, kAlreadyRunning) << box.describe();
     EXPECT_EQ(box.caption, kBoxCaption) << box.describe();
     EXPECT_TRUE(box.hasButton(IDOK) && box.buttons.size() == 1) << box.describe();
-    EXPECT_TRUE(waitDialog(m_second.pid(), kTitle, 0) == nullptr) << "the second copy shows a dialog";
+    EXPECT_TRUE(findMainDialog(m_second.pid()) == nullptr) << "the second copy shows a dialog";
     EXPECT_TRUE(answer(box, IDOK)) << box.describe();
     EXPECT_TRUE(m_second.waitExit(10000)) << "the second copy did not end after the warning";
 

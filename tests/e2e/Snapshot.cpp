@@ -21,18 +21,7 @@ using namespace e2e;
 
 namespace {
 
-const char kTitle[] = "ミレロ";
 const char kBoxCaption[] = "mirero"; // the framework's caption: the program's name
-
-BOOL CALLBACK findMain(HWND hwnd, LPARAM lp)
-{
-    if (IsWindowVisible(hwnd) && isDialogClass(hwnd) && windowText(hwnd) == kTitle &&
-        GetDlgItem(hwnd, 1002)) {
-        *reinterpret_cast<HWND*>(lp) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL CALLBACK findBox(HWND hwnd, LPARAM lp)
 {
@@ -42,13 +31,6 @@ BOOL CALLBACK findBox(HWND hwnd, LPARAM lp)
         return FALSE;
     }
     return TRUE;
-}
-
-HWND mainDialog()
-{
-    HWND h = nullptr;
-    EnumWindows(findMain, reinterpret_cast<LPARAM>(&h));
-    return h;
 }
 
 HWND messageBox()
@@ -89,17 +71,17 @@ int main(int argc, char** argv)
             return true;
         }
         if (!dialog) {
-            dialog = mainDialog();
+            dialog = findMainDialog(0);
         }
         if (!dialog) {
             return false;
         }
-        MainWindow w(dialog, GetWindowThreadProcessId(dialog, nullptr));
+        MainWindow w(dialog);
         return w.idle() && w.rowCount() > 0;
     };
     const bool listed = waitFor(ms, settled) && !box;
     if (!dialog) {
-        dialog = mainDialog();
+        dialog = findMainDialog(0);
     }
     if (!dialog && !box) {
         std::printf("e2e_snapshot: the program showed no window within %lu s\n",
@@ -130,7 +112,7 @@ int main(int argc, char** argv)
         status = saved ? 3 : 1;
     } else {
         Sleep(300); // let the last rows be painted
-        MainWindow w(dialog, GetWindowThreadProcessId(dialog, nullptr));
+        MainWindow w(dialog);
         const bool saved = save(dialog, out);
         if (listed) {
             std::printf("e2e_snapshot: %d threads listed\n", w.rowCount());
@@ -144,10 +126,10 @@ int main(int argc, char** argv)
 
     // Close as a user would; the program saves its settings on the way out.
     if (!dialog) {
-        dialog = mainDialog();
+        dialog = findMainDialog(0);
     }
     if (dialog) {
-        MainWindow w(dialog, GetWindowThreadProcessId(dialog, nullptr));
+        MainWindow w(dialog);
         if (w.waitIdle(10000)) {
             Click close(w.item(57665));
             close.wait(20000);

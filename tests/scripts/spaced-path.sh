@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The tree in a folder whose path has spaces and Japanese characters, built
 # in a build folder named so too (MIRERO_BUILD="ビルド 先"): both trees
-# configure and build there, native and end-to-end tests are found and pass
-# there (the Windows ones through the Wine wrapper, in a prefix below that
-# path), failure lines name sources by their path in the tree, and a second
+# configure and build there, native, device-library and end-to-end tests
+# are found and pass there (the Windows ones through the Wine wrapper, in a
+# prefix below that path), failure lines name sources by their path in the tree, and a second
 # build with nothing changed does nothing.
 #   spaced-path.sh SOURCE DEPS
 # DEPS is the build's folder of fetched sources (minizip), copied so that
@@ -55,8 +55,8 @@ step() {
   fi
 }
 
-native_targets=(test_common test_logreader test_pfitool)
-windows_targets=(test_e2e pfitool_beside_test_pieceif)
+native_targets=(test_common test_logreader test_tools.pfitool)
+windows_targets=(test_e2e test_pieceif pfitool_beside_test_pieceif)
 step cmake -S . -B "$build" -G Ninja
 step cmake --build "$build" --target "${native_targets[@]}" windows-configure
 step cmake --build "$build/win" --target "${windows_targets[@]}"
@@ -76,18 +76,23 @@ for exe in "$build/tests/common/test_common" "$build/win/tests/e2e/test_e2e.exe"
 done
 grep -qaF "tests/common/PathPartsTest.cpp" "$build/tests/common/test_common" ||
   fail "test_common does not name tests/common/PathPartsTest.cpp"
-# The native tool test hands pfitool's path to the shell: in the file
+# The native tool test starts pfitool by its path, which it holds in the file
 # system's bytes (UTF-8), not in the literals' code page.
 tool="$build/tools/pfitool/pfitool"
-grep -qaF "$tool" "$build/tests/pfitool/test_pfitool" || fail "test_pfitool does not hold the path $tool"
-if grep -qaF "$(iconv -f UTF-8 -t CP932 <<<"$tool" | tr -d '\n')" "$build/tests/pfitool/test_pfitool"; then
-  fail "test_pfitool holds the path of pfitool in code page 932"
+tool_test="$build/tests/tools/pfitool/test_tools.pfitool"
+grep -qaF "$tool" "$tool_test" || fail "$tool_test does not hold the path $tool"
+if grep -qaF "$(iconv -f UTF-8 -t CP932 <<<"$tool" | tr -d '\n')" "$tool_test"; then
+  fail "$tool_test holds the path of pfitool in code page 932"
 fi
 
-# Native tests, and end-to-end scenarios: the real program and library
-# copied to scratch folders below the path, in a Wine prefix below it too.
+# Native tests (pfitool's among them, which start the tool by its path),
+# the device library's tests (whose settings name files below the
+# path), and end-to-end scenarios: the real program and library copied to
+# scratch folders below the path, in a Wine prefix below it too; both
+# copies, whose working file and image lie there.
+scenarios='FirstStartWithoutSettings|PlainCopyOfThreeLogs|CompressedCopyOfTwoLogs|EscDuringLongCompressedCopy|CloseAndRestart'
 ran=$(ctest --test-dir "$build" --no-tests=error --output-on-failure -j 4 \
-  -R '^(native\.(common|logreader)\.|wine\.e2e\.(Platform\.|E2E\.(FirstStartWithoutSettings|PlainCopyOfThreeLogs|CloseAndRestart)$))' 2>&1)
+  -R "^(native\\.(common|logreader|tools\\.pfitool)\\.|wine\\.pieceif\\.|wine\\.e2e\\.(Platform\\.|E2E\\.($scenarios)\$))" 2>&1)
 status=$?
 echo "$ran" >>"$log"
 if [ "$status" -ne 0 ]; then
@@ -95,7 +100,8 @@ if [ "$status" -ne 0 ]; then
   fail "the tests in the clone failed (status $status; the clone: $clone)"
 fi
 expect_in "the tests in the clone" "$ran" "100% tests passed"
-for kind in native.common native.logreader wine.e2e.Platform wine.e2e.E2E.FirstStartWithoutSettings; do
+for kind in native.common native.logreader native.tools.pfitool wine.pieceif wine.e2e.Platform \
+  wine.e2e.E2E.FirstStartWithoutSettings wine.e2e.E2E.EscDuringLongCompressedCopy; do
   expect_in "the tests in the clone" "$ran" "$kind"
 done
 

@@ -1,0 +1,54 @@
+# shellcheck shell=bash
+# Sourced by every script (scripts/wine-env.sh sources it too): what the
+# scripts take from their environment, with nothing of Wine in it.
+#
+#   mirero_build_dir ROOT [ARG]
+#                        the top build folder, absolute: $MIRERO_BUILD, else
+#                        ARG, else ROOT/build
+#   mirero_whole_number NAME DEFAULT [MIN [MAX]]
+#                        a setting that counts something (seconds, rounds),
+#                        checked: see below
+#   mirero_whole_numbers NAME DEFAULT [MIN [MAX]]
+#                        the same for a list of such numbers, "N,N,..."
+
+# A relative path is taken from the current folder.
+mirero_build_dir() {
+  local dir=${MIRERO_BUILD:-${2:-$1/build}}
+  realpath -m "$dir"
+}
+
+# mirero_whole_number NAME DEFAULT [MIN [MAX]]
+#   prints the whole number in the variable NAME, DEFAULT when it is unset
+#   or empty; a value that is not a whole number from MIN (default 1) to MAX
+#   (default 86400) is refused with a message naming the variable, and the
+#   call fails.
+mirero_whole_number() {
+  local name=$1 min=${3:-1} max=${4:-86400} who=${0##*/}
+  local value=${!name:-$2}
+  if [[ $value =~ ^[0-9]{1,9}$ ]] && ((10#$value >= min && 10#$value <= max)); then
+    echo $((10#$value))
+    return 0
+  fi
+  echo "${who%.sh}: $name must be a whole number from $min to $max, not '$value'" >&2
+  return 1
+}
+
+# mirero_whole_numbers NAME DEFAULT [MIN [MAX]]
+#   prints the comma-separated list in the variable NAME (DEFAULT when it is
+#   unset or empty) with each item as mirero_whole_number takes it; a list
+#   with an item that is not a whole number from MIN to MAX, or with an
+#   empty item, is refused with a message naming the variable and the item.
+mirero_whole_numbers() {
+  local name=$1 min=${3:-1} max=${4:-86400} who=${0##*/}
+  local value=${!name:-$2} item numbers=() items=()
+  IFS=, read -r -a items <<<"$value,"
+  for item in "${items[@]}"; do
+    if [[ $item =~ ^[0-9]{1,9}$ ]] && ((10#$item >= min && 10#$item <= max)); then
+      numbers+=($((10#$item)))
+    else
+      echo "${who%.sh}: each item of $name must be a whole number from $min to $max, not '$item' in '$value'" >&2
+      return 1
+    fi
+  done
+  (IFS=,; echo "${numbers[*]}")
+}
