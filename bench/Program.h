@@ -15,16 +15,16 @@ namespace bench {
 inline std::string copyProgram(const std::string& program, const std::string& scratch)
 {
     e2e::makeFolders(scratch);
-    const std::string exe = e2e::joinPath(scratch, "mirero.exe");
+    const std::string exe = e2e::pathIn(scratch, "mirero.exe");
     if (!e2e::copyFile(program, exe)) {
         return std::string();
     }
     WIN32_FIND_DATAA fd;
     const std::string from = e2e::folderOf(program);
-    const HANDLE h = FindFirstFileA(e2e::joinPath(from, "*.dll").c_str(), &fd);
+    const HANDLE h = FindFirstFileA(e2e::pathIn(from, "*.dll").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            e2e::copyFile(e2e::joinPath(from, fd.cFileName), e2e::joinPath(scratch, fd.cFileName));
+            e2e::copyFile(e2e::pathIn(from, fd.cFileName), e2e::pathIn(scratch, fd.cFileName));
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
@@ -37,12 +37,12 @@ inline std::string copyProgram(const std::string& program, const std::string& sc
 inline void findLogs(const std::string& dir, std::vector<std::string>* out)
 {
     WIN32_FIND_DATAA fd;
-    const HANDLE h = FindFirstFileA(e2e::joinPath(dir, "*").c_str(), &fd);
+    const HANDLE h = FindFirstFileA(e2e::pathIn(dir, "*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) {
         return;
     }
     do {
-        const std::string path = e2e::joinPath(dir, fd.cFileName);
+        const std::string path = e2e::pathIn(dir, fd.cFileName);
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (fd.cFileName[0] != '.') {
                 findLogs(path, out);

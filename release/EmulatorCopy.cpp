@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     // The device library's own settings are left to it: piece.pfi beside it.
     Process program;
     std::string error;
-    if (!program.start(joinPath(app, "mirero.exe"), app,
+    if (!program.start(pathIn(app, "mirero.exe"), app,
                        {{"PIECEIF_IMAGE", ""}, {"PIECEIF_TRACE", ""}, {"PIECEIF_FORCE_WRITE", ""}}, &error)) {
         fault(error);
         return 1;

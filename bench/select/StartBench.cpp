@@ -55,7 +55,7 @@ std::string settingsText(const std::string& folder, const std::vector<std::strin
             char name[64];
             std::snprintf(name, sizeof name, "gone%03d\\%d.dat", gone / 500, 2000000000 + gone);
             ++gone;
-            path = joinPath(folder, name);
+            path = pathIn(folder, name);
         }
         text += "select" + std::to_string(i) + "=" + path + "\r\n";
     }
@@ -114,7 +114,7 @@ Start startOnce(const std::string& exe, const std::string& settings, int rows, i
 {
     Start s;
     const std::string dir = folderOf(exe);
-    const std::string ini = joinPath(dir, "mirero.ini");
+    const std::string ini = pathIn(dir, "mirero.ini");
     if (!writeFile(ini, settings) || !ageFile(ini)) {
         std::fprintf(stderr, "start_bench: cannot write the settings file\n");
         return s;

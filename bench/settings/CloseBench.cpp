@@ -34,7 +34,7 @@ using bench::nowMs;
 double closeOnce(const std::string& exe, const std::string& folder, int logs, bool selectAll, int* saved)
 {
     const std::string dir = folderOf(exe);
-    const std::string ini = joinPath(dir, "mirero.ini");
+    const std::string ini = pathIn(dir, "mirero.ini");
     if (!writeFile(ini, "[default]\r\nfolder=" + folder + "\r\n")) {
         std::fprintf(stderr, "close_bench: cannot write %s\n", ini.c_str());
         return -1;

@@ -111,9 +111,9 @@ protected:
 // each click sends one 8.3 ".zip" name, the same again on a second click.
 TEST_F(CopyE2E, ArchiveNamesWithADotOrAColonReachTheHandheld)
 {
-    const std::string logs = joinPath(m_scratch.root, "logs");
+    const std::string logs = pathIn(m_scratch.root, "logs");
     ASSERT_TRUE(makeFolders(logs));
-    ASSERT_TRUE(writeFile(joinPath(logs, "1000000001.dat"), logLine(fromWide(L"名前の試験"))));
+    ASSERT_TRUE(writeFile(pathIn(logs, "1000000001.dat"), logLine(fromWide(L"名前の試験"))));
     ASSERT_NO_FATAL_FAILURE(writeSettings(logs));
 
     MainWindow w = startListing(1);

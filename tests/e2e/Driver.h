@@ -32,7 +32,7 @@ std::string ownExePath();
 using testfiles::copyFile;
 using testfiles::fileExists;
 using testfiles::folderOf;
-using testfiles::joinPath;
+using testfiles::pathIn;
 using testfiles::listFolder;
 using testfiles::makeFolders;
 using testfiles::readFile;

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(installScratch(std::string("scan-") + info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY,
                                    &m_scratch, &error))
             << error;
-        m_logs = joinPath(m_scratch.root, "logs");
+        m_logs = pathIn(m_scratch.root, "logs");
         ASSERT_TRUE(makeFolders(m_logs)) << "cannot make " << m_logs;
         const std::string ini = "[default]\r\nfolder=" + m_logs + "\r\nzfname=2chlog\r\ncount=0\r\n";
         ASSERT_TRUE(writeFile(m_scratch.ini, ini));
@@ -58,7 +58,7 @@ protected:
 
     void writeLog(const std::string& rel, const std::string& title)
     {
-        const std::string path = joinPath(m_logs, rel);
+        const std::string path = pathIn(m_logs, rel);
         ASSERT_TRUE(makeFolders(folderOf(path)));
         ASSERT_TRUE(writeFile(path, logLine(title))) << utf8(path);
     }
@@ -66,7 +66,7 @@ protected:
     // A log under a name that Windows and Wine take for a device.
     void writeDeviceNamed(const std::string& rel)
     {
-        const std::string path = joinPath(m_logs, rel);
+        const std::string path = pathIn(m_logs, rel);
         ASSERT_TRUE(makeFolders(folderOf(path)));
         ASSERT_TRUE(writeFile(literalPath(path), logLine(rel))) << path;
         m_literal.push_back(path);
@@ -148,7 +148,7 @@ TEST_F(ScanE2E, EscDuringLongListingThenEscOnTheQuestion)
         for (int i = 0; i < kLogsEach + kRefusedEach; ++i) {
             char rel[64];
             std::snprintf(rel, sizeof rel, "b%02d\\%010d.dat", f, 1000000000 + f * 1000 + i);
-            const std::string path = joinPath(m_logs, rel);
+            const std::string path = pathIn(m_logs, rel);
             if (i == 0) {
                 ASSERT_TRUE(makeFolders(folderOf(path)));
             }

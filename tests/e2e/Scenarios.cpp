@@ -90,9 +90,9 @@ protected:
         std::string error;
         ASSERT_TRUE(installScratch(info->name(), E2E_PROGRAM, E2E_DEVICE_LIBRARY, &m_scratch, &error))
             << error;
-        m_logs = joinPath(m_scratch.root, "logs");
+        m_logs = pathIn(m_scratch.root, "logs");
         ASSERT_TRUE(makeFolders(m_logs)) << "cannot make " << m_logs;
-        m_trace = joinPath(m_scratch.root, "calls.txt");
+        m_trace = pathIn(m_scratch.root, "calls.txt");
     }
 
     void TearDown() override
@@ -104,7 +104,7 @@ protected:
         }
     }
 
-    std::string logPath(const std::string& name) const { return joinPath(m_logs, name); }
+    std::string logPath(const std::string& name) const { return pathIn(m_logs, name); }
 
     void writeLogs(const std::vector<LogSpec>& logs)
     {
@@ -441,7 +441,7 @@ TEST_F(E2E, CompressedCopyOfTwoLogs)
     ASSERT_EQ(img.files.size(), 1u) << "expected 2chlog.zip alone on the handheld, found " << img.names();
     const FlashFile* zip = img.find("2chlog.zip");
     ASSERT_TRUE(zip) << "expected 2chlog.zip on the handheld, found " << img.names();
-    std::string zipPath = joinPath(m_scratch.root, "2chlog.zip");
+    std::string zipPath = pathIn(m_scratch.root, "2chlog.zip");
     ASSERT_TRUE(writeFile(zipPath, zip->data));
     std::map<std::string, std::string> entries;
     std::string error;

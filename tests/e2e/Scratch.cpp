@@ -9,10 +9,10 @@ bool installScratch(const std::string& name, const std::string& program, const s
                     ScratchInstall* out, std::string* error)
 {
     ScratchInstall s;
-    s.root = joinPath(joinPath(folderOf(ownExePath()), "scratch"), name);
+    s.root = pathIn(pathIn(folderOf(ownExePath()), "scratch"), name);
     removeTree(s.root);
-    s.app = joinPath(s.root, "app");
-    s.tmp = joinPath(s.root, "tmp");
+    s.app = pathIn(s.root, "app");
+    s.tmp = pathIn(s.root, "tmp");
     if (!makeFolders(s.app) || !makeFolders(s.tmp)) {
         *error = "cannot make the scratch folder " + s.root;
         return false;
@@ -27,13 +27,13 @@ bool installScratch(const std::string& name, const std::string& program, const s
         *error = "the device library is not built: " + libraryPath;
         return false;
     }
-    s.exe = joinPath(s.app, "mirero.exe");
-    if (!copyFile(programPath, s.exe) || !copyFile(libraryPath, joinPath(s.app, "pieceif.dll"))) {
+    s.exe = pathIn(s.app, "mirero.exe");
+    if (!copyFile(programPath, s.exe) || !copyFile(libraryPath, pathIn(s.app, "pieceif.dll"))) {
         *error = "cannot copy the program into " + s.app;
         return false;
     }
-    s.image = joinPath(s.app, "piece.pfi");
-    s.ini = joinPath(s.app, "mirero.ini");
+    s.image = pathIn(s.app, "piece.pfi");
+    s.ini = pathIn(s.app, "mirero.ini");
     if (!writeFlashImage(s.image, {}, error)) {
         return false;
     }

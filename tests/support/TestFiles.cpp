@@ -28,7 +28,7 @@ size_t lastSeparator(const std::string& path)
 
 } // namespace
 
-std::string joinPath(const std::string& dir, const std::string& name)
+std::string pathIn(const std::string& dir, const std::string& name)
 {
     if (dir.empty()) {
         return name;

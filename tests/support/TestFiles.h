@@ -14,7 +14,7 @@ namespace testfiles {
 
 // `dir` and `name` with one backslash between them (none is added when `dir`
 // is empty or already ends in "\\" or "/").
-std::string joinPath(const std::string& dir, const std::string& name);
+std::string pathIn(const std::string& dir, const std::string& name);
 // Everything before the last "\\" or "/"; empty when there is none.
 std::string folderOf(const std::string& path);
 

@@ -12,37 +12,37 @@ namespace {
 const std::string kHyou = "\x95\x5c"; // 表
 const std::string kSo = "\x83\x5c";   // ソ
 
-struct JoinCase {
+struct PathInCase {
     const char* name;
     std::string dir;
     std::string file;
     std::string joined;
 };
 
-void PrintTo(const JoinCase& c, std::ostream* os)
+void PrintTo(const PathInCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class JoinPath : public testing::TestWithParam<JoinCase> {};
+class PathIn : public testing::TestWithParam<PathInCase> {};
 
-TEST_P(JoinPath, PutsOneSeparatorBetween)
+TEST_P(PathIn, PutsOneSeparatorBetween)
 {
-    const JoinCase& c = GetParam();
-    EXPECT_EQ(testfiles::joinPath(c.dir, c.file), c.joined);
+    const PathInCase& c = GetParam();
+    EXPECT_EQ(testfiles::pathIn(c.dir, c.file), c.joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, JoinPath,
-    testing::Values(JoinCase{"Plain", "C:\\logs", "a.dat", "C:\\logs\\a.dat"},
-                    JoinCase{"EndsInBackslash", "C:\\logs\\", "a.dat", "C:\\logs\\a.dat"},
-                    JoinCase{"EndsInSlash", "C:/logs/", "a.dat", "C:/logs/a.dat"},
-                    JoinCase{"EmptyFolder", "", "a.dat", "a.dat"},
-                    JoinCase{"EndsInHyou", "C:\\" + kHyou, "a.dat", "C:\\" + kHyou + "\\a.dat"},
-                    JoinCase{"EndsInSo", "C:\\logs\\" + kSo, "a.dat", "C:\\logs\\" + kSo + "\\a.dat"},
-                    JoinCase{"EndsInHyouAndBackslash", "C:\\" + kHyou + "\\", "a.dat",
+    Cases, PathIn,
+    testing::Values(PathInCase{"Plain", "C:\\logs", "a.dat", "C:\\logs\\a.dat"},
+                    PathInCase{"EndsInBackslash", "C:\\logs\\", "a.dat", "C:\\logs\\a.dat"},
+                    PathInCase{"EndsInSlash", "C:/logs/", "a.dat", "C:/logs/a.dat"},
+                    PathInCase{"EmptyFolder", "", "a.dat", "a.dat"},
+                    PathInCase{"EndsInHyou", "C:\\" + kHyou, "a.dat", "C:\\" + kHyou + "\\a.dat"},
+                    PathInCase{"EndsInSo", "C:\\logs\\" + kSo, "a.dat", "C:\\logs\\" + kSo + "\\a.dat"},
+                    PathInCase{"EndsInHyouAndBackslash", "C:\\" + kHyou + "\\", "a.dat",
                              "C:\\" + kHyou + "\\a.dat"}),
-    [](const testing::TestParamInfo<JoinCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<PathInCase>& p) { return std::string(p.param.name); });
 
 struct FolderCase {
     const char* name;
