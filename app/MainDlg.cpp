@@ -3,8 +3,7 @@
 
 #include "version.h"
 
-CMainDlg::CMainDlg(CWnd* pParent)
-    : CDialog(IDD_MAIN, pParent), m_allPaths(10), m_selPaths(10)
+CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD_MAIN, pParent), m_allPaths(10), m_selPaths(10)
 {
     // The icon lives in the module that holds the dialog template.
     m_hIcon = ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));

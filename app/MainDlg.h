@@ -22,7 +22,9 @@ class CMainDlg : public CDialog {
 public:
     explicit CMainDlg(CWnd* pParent = nullptr);
 
-    enum { IDD = IDD_MAIN };
+    enum {
+        IDD = IDD_MAIN
+    };
 
     void SetBusy(BOOL busy);
 

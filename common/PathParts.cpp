@@ -79,8 +79,8 @@ bool endsInSeparator(const char* text)
     return last;
 }
 
-int joinPath(char* out, std::size_t outSize, const char* drive, const char* dir,
-             const char* fname, const char* ext)
+int joinPath(char* out, std::size_t outSize, const char* drive, const char* dir, const char* fname,
+             const char* ext)
 {
     std::size_t n = 0;
     bool fits = outSize > 0;

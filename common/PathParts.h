@@ -13,8 +13,8 @@
 namespace pathparts {
 
 enum {
-    MAX_PATH_LEN = 260,   // path buffers: 259 bytes and a terminator
-    MAX_DRIVE_LEN = 3,    // "C:" and a terminator
+    MAX_PATH_LEN = 260, // path buffers: 259 bytes and a terminator
+    MAX_DRIVE_LEN = 3,  // "C:" and a terminator
 };
 
 // The four parts of a path. Each part is a terminated text; together they
@@ -42,7 +42,7 @@ bool endsInSeparator(const char* text);
 // unless it is empty or already begins with one. Null parts count as empty.
 // Writes into `out` (room for `outSize` bytes) and returns 0, or returns -1
 // and writes an empty text when the result would not fit.
-int joinPath(char* out, std::size_t outSize, const char* drive, const char* dir,
-             const char* fname, const char* ext);
+int joinPath(char* out, std::size_t outSize, const char* drive, const char* dir, const char* fname,
+             const char* ext);
 
 } // namespace pathparts

@@ -10,7 +10,7 @@ class CMutex {
 public:
     explicit CMutex(BOOL bInitiallyOwn = FALSE, const char* lpszName = NULL,
                     LPSECURITY_ATTRIBUTES lpsaAttribute = NULL);
-    ~CMutex();  // closes the handle; an owned mutex is not released first
+    ~CMutex(); // closes the handle; an owned mutex is not released first
     CMutex(const CMutex&) = delete;
     CMutex& operator=(const CMutex&) = delete;
 

@@ -142,7 +142,7 @@ char* CString::GetBuffer(int minLength)
 {
     int want = minLength > m_nLength ? minLength : m_nLength;
     if (want < 1) {
-        want = 1;  // the caller may write a terminator
+        want = 1; // the caller may write a terminator
     }
     Reserve(want);
     return m_pData;
@@ -151,12 +151,11 @@ char* CString::GetBuffer(int minLength)
 void CString::ReleaseBuffer(int newLength)
 {
     if (m_nCapacity == 0) {
-        return;  // no buffer was handed out
+        return; // no buffer was handed out
     }
     if (newLength < 0) {
         const void* end = std::memchr(m_pData, '\0', static_cast<std::size_t>(m_nCapacity) + 1);
-        newLength = end != NULL ? static_cast<int>(static_cast<const char*>(end) - m_pData)
-                                : m_nCapacity;
+        newLength = end != NULL ? static_cast<int>(static_cast<const char*>(end) - m_pData) : m_nCapacity;
     }
     if (newLength > m_nCapacity) {
         newLength = m_nCapacity;
@@ -321,12 +320,7 @@ struct CStringList::CBlock {
 };
 
 CStringList::CStringList(int nBlockSize)
-    : m_pNodeHead(NULL),
-      m_pNodeTail(NULL),
-      m_nCount(0),
-      m_pFreeNext(NULL),
-      m_pFreeEnd(NULL),
-      m_pBlocks(NULL),
+    : m_pNodeHead(NULL), m_pNodeTail(NULL), m_nCount(0), m_pFreeNext(NULL), m_pFreeEnd(NULL), m_pBlocks(NULL),
       m_nBlockSize(nBlockSize > 0 ? nBlockSize : 1)
 {
 }
@@ -399,8 +393,7 @@ void CStringList::RemoveAll()
 POSITION CStringList::Find(const char* value, POSITION startAfter) const
 {
     const char* wanted = value != NULL ? value : "";
-    const CNode* node = startAfter != NULL ? reinterpret_cast<const CNode*>(startAfter)->pNext
-                                           : m_pNodeHead;
+    const CNode* node = startAfter != NULL ? reinterpret_cast<const CNode*>(startAfter)->pNext : m_pNodeHead;
     for (; node != NULL; node = node->pNext) {
         if (std::strcmp(node->data, wanted) == 0) {
             return reinterpret_cast<POSITION>(const_cast<CNode*>(node));

@@ -20,11 +20,11 @@ typedef int BOOL;
 #else
 typedef int BOOL;
 #define FALSE 0
-#define TRUE 1
+#define TRUE  1
 #endif
 
 #if defined(__MINGW32__)
-#include <cstdio>  // __MINGW_PRINTF_FORMAT: the rules of the runtime's printf in use
+#include <cstdio> // __MINGW_PRINTF_FORMAT: the rules of the runtime's printf in use
 #define AFX_PRINTF_FORMAT(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
 #elif defined(__GNUC__)
 #define AFX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
@@ -36,7 +36,7 @@ typedef int BOOL;
 class CString {
 public:
     CString();
-    CString(const char* text);  // NULL gives an empty string
+    CString(const char* text); // NULL gives an empty string
     CString(const CString& other);
     ~CString();
 
@@ -68,9 +68,9 @@ public:
     void ReleaseBuffer(int newLength = -1);
 
 private:
-    char* m_pData;     // always terminated; never NULL
+    char* m_pData; // always terminated; never NULL
     int m_nLength;
-    int m_nCapacity;   // bytes usable before the terminator; 0 for the shared empty text
+    int m_nCapacity; // bytes usable before the terminator; 0 for the shared empty text
 
     void Reserve(int capacity);
     void Append(const char* text, int length);
@@ -129,7 +129,7 @@ private:
     CNode* m_pNodeHead;
     CNode* m_pNodeTail;
     int m_nCount;
-    unsigned char* m_pFreeNext;  // unused node storage left in the newest block
+    unsigned char* m_pFreeNext; // unused node storage left in the newest block
     unsigned char* m_pFreeEnd;
     CBlock* m_pBlocks;
     int m_nBlockSize;

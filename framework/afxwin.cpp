@@ -127,8 +127,8 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
     return GetThisMessageMap();
 }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT nMessage,
-                                                     UINT nCode, UINT nID)
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT nMessage, UINT nCode,
+                                                     UINT nID)
 {
     for (; map != nullptr; map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
@@ -224,7 +224,7 @@ CWnd* CWnd::FromHandle(HWND hWnd)
     std::unique_ptr<CWnd>& slot = temporaryWindows()[hWnd];
     if (!slot) {
         slot.reset(new CWnd);
-        slot->m_hWnd = hWnd;  // a wrapper only: not in the permanent map
+        slot->m_hWnd = hWnd; // a wrapper only: not in the permanent map
     }
     return slot.get();
 }
@@ -319,8 +319,8 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) const
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
 {
-    return reinterpret_cast<HICON>(::SendMessage(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
-                                                 reinterpret_cast<LPARAM>(hIcon)));
+    return reinterpret_cast<HICON>(
+        ::SendMessage(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
 void CWnd::BeginWaitCursor()
@@ -499,9 +499,8 @@ INT_PTR CDialog::DoModal()
 {
     m_bModal = TRUE;
     HWND hWndParent = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : NULL;
-    const INT_PTR result =
-        ::DialogBoxParam(::GetModuleHandle(NULL), MAKEINTRESOURCE(m_nIDTemplate), hWndParent,
-                         &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = ::DialogBoxParam(::GetModuleHandle(NULL), MAKEINTRESOURCE(m_nIDTemplate),
+                                            hWndParent, &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     ReleaseWindow();
     m_bModal = FALSE;
     return result;
@@ -651,7 +650,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
 {
     if (g_default.pending && g_default.hWnd == hWnd && g_default.message == message) {
         g_default.pending = false;
-        return FALSE;  // Default() of a handler: the dialog manager's own handling
+        return FALSE; // Default() of a handler: the dialog manager's own handling
     }
     CDialog* dialog = nullptr;
     if (message == WM_INITDIALOG) {
@@ -663,7 +662,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
         dialog = dynamic_cast<CDialog*>(FromHandlePermanent(hWnd));
     }
     if (dialog == nullptr) {
-        return FALSE;  // before WM_INITDIALOG, or after the object let go
+        return FALSE; // before WM_INITDIALOG, or after the object let go
     }
     MessageFrame frame(hWnd, message, wParam, lParam);
     return dialog->HandleMessage(hWnd, message, wParam, lParam);

@@ -40,15 +40,15 @@ typedef void (CCmdTarget::*AFX_PMSG)();
 
 enum AfxSig {
     AfxSig_end = 0,
-    AfxSig_vv,   // void f()
-    AfxSig_hv,   // HCURSOR f() -- its value is the message's result
-    AfxSig_vwl,  // void f(UINT wParam, LPARAM lParam)
+    AfxSig_vv,  // void f()
+    AfxSig_hv,  // HCURSOR f() -- its value is the message's result
+    AfxSig_vwl, // void f(UINT wParam, LPARAM lParam)
 };
 
 struct AFX_MSGMAP_ENTRY {
-    UINT nMessage;  // window message, or WM_COMMAND
-    UINT nCode;     // notification code of a WM_COMMAND entry
-    UINT nID;       // control or command id of a WM_COMMAND entry
+    UINT nMessage; // window message, or WM_COMMAND
+    UINT nCode;    // notification code of a WM_COMMAND entry
+    UINT nID;      // control or command id of a WM_COMMAND entry
     AfxSig nSig;
     AFX_PMSG pfn;
 };
@@ -58,6 +58,9 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
+// The map's macros open and close a function around the entries between
+// them: their layout is kept by hand.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                          \
 protected:                                             \
     static const AFX_MSGMAP* GetThisMessageMap();      \
@@ -80,6 +83,7 @@ protected:                                             \
         static const AFX_MSGMAP s_map = {&TheBaseClass::GetThisMessageMap, &s_entries[0]}; \
         return &s_map;                                                  \
     }
+// clang-format on
 
 // The member function's type is checked against the signature first (the
 // conversion to a CCmdTarget member compiles only for that signature); only
@@ -92,11 +96,23 @@ typedef void (CCmdTarget::*AFX_PMSG_VWL)(UINT, LPARAM);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 #endif
-inline AFX_PMSG AfxStoredHandler(AFX_PMSG pfn) { return pfn; }
-inline AFX_PMSG AfxStoredHandler(AFX_PMSG_HV pfn) { return reinterpret_cast<AFX_PMSG>(pfn); }
-inline AFX_PMSG AfxStoredHandler(AFX_PMSG_VWL pfn) { return reinterpret_cast<AFX_PMSG>(pfn); }
+inline AFX_PMSG AfxStoredHandler(AFX_PMSG pfn)
+{
+    return pfn;
+}
+inline AFX_PMSG AfxStoredHandler(AFX_PMSG_HV pfn)
+{
+    return reinterpret_cast<AFX_PMSG>(pfn);
+}
+inline AFX_PMSG AfxStoredHandler(AFX_PMSG_VWL pfn)
+{
+    return reinterpret_cast<AFX_PMSG>(pfn);
+}
 template <class Pfn>
-inline Pfn AfxCalledHandler(AFX_PMSG pfn) { return reinterpret_cast<Pfn>(pfn); }
+inline Pfn AfxCalledHandler(AFX_PMSG pfn)
+{
+    return reinterpret_cast<Pfn>(pfn);
+}
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -104,15 +120,13 @@ inline Pfn AfxCalledHandler(AFX_PMSG pfn) { return reinterpret_cast<Pfn>(pfn); }
 #define AFX_MSG_ENTRY(msg, code, id, sig, type, fn) \
     {msg, code, id, sig, AfxStoredHandler(static_cast<type>(&ThisClass::fn))},
 
-#define ON_COMMAND(id, fn) AFX_MSG_ENTRY(WM_COMMAND, 0, id, AfxSig_vv, AFX_PMSG, fn)
-#define ON_BN_CLICKED(id, fn) AFX_MSG_ENTRY(WM_COMMAND, BN_CLICKED, id, AfxSig_vv, AFX_PMSG, fn)
+#define ON_COMMAND(id, fn)       AFX_MSG_ENTRY(WM_COMMAND, 0, id, AfxSig_vv, AFX_PMSG, fn)
+#define ON_BN_CLICKED(id, fn)    AFX_MSG_ENTRY(WM_COMMAND, BN_CLICKED, id, AfxSig_vv, AFX_PMSG, fn)
 #define ON_LBN_SELCHANGE(id, fn) AFX_MSG_ENTRY(WM_COMMAND, LBN_SELCHANGE, id, AfxSig_vv, AFX_PMSG, fn)
-#define ON_WM_DESTROY() AFX_MSG_ENTRY(WM_DESTROY, 0, 0, AfxSig_vv, AFX_PMSG, OnDestroy)
-#define ON_WM_PAINT() AFX_MSG_ENTRY(WM_PAINT, 0, 0, AfxSig_vv, AFX_PMSG, OnPaint)
-#define ON_WM_QUERYDRAGICON() \
-    AFX_MSG_ENTRY(WM_QUERYDRAGICON, 0, 0, AfxSig_hv, AFX_PMSG_HV, OnQueryDragIcon)
-#define ON_WM_SYSCOMMAND() \
-    AFX_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, AfxSig_vwl, AFX_PMSG_VWL, OnSysCommand)
+#define ON_WM_DESTROY()          AFX_MSG_ENTRY(WM_DESTROY, 0, 0, AfxSig_vv, AFX_PMSG, OnDestroy)
+#define ON_WM_PAINT()            AFX_MSG_ENTRY(WM_PAINT, 0, 0, AfxSig_vv, AFX_PMSG, OnPaint)
+#define ON_WM_QUERYDRAGICON()    AFX_MSG_ENTRY(WM_QUERYDRAGICON, 0, 0, AfxSig_hv, AFX_PMSG_HV, OnQueryDragIcon)
+#define ON_WM_SYSCOMMAND()       AFX_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, AfxSig_vwl, AFX_PMSG_VWL, OnSysCommand)
 
 // The base of everything that has a message map.
 class CCmdTarget {
@@ -130,8 +144,8 @@ protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
 
-    static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* map, UINT nMessage,
-                                                    UINT nCode, UINT nID);
+    static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* map, UINT nMessage, UINT nCode,
+                                                    UINT nID);
     // Calls the entry's function with the message's parameters; returns the
     // message's result.
     LRESULT CallEntry(const AFX_MSGMAP_ENTRY* entry, WPARAM wParam, LPARAM lParam);
@@ -255,7 +269,7 @@ private:
 
 class CDataExchange {
 public:
-    BOOL m_bSaveAndValidate;  // FALSE: from the members to the controls
+    BOOL m_bSaveAndValidate; // FALSE: from the members to the controls
     CWnd* m_pDlgWnd;
 
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
@@ -292,7 +306,7 @@ private:
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     BOOL m_bModal;
-    std::vector<HWND> m_boundControls;  // bound by DDX_Control; let go with the window
+    std::vector<HWND> m_boundControls; // bound by DDX_Control; let go with the window
 
     void BindControl(CWnd& control, HWND hWndControl);
     void ReleaseWindow();

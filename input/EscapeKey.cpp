@@ -20,8 +20,7 @@ bool escapePressed()
     MSG kept[kMaxKeyMessages];
     int count = 0;
     MSG msg;
-    while (count < kMaxKeyMessages &&
-           PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    while (count < kMaxKeyMessages && PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
         if (msg.wParam != VK_ESCAPE) {
             kept[count++] = msg;
         }

@@ -20,7 +20,7 @@ extern "C" {
 
 /* Results. 0 is success; any failure that has no number of its own is
  * reported as ISM_ERR_FAILED. */
-#define ISM_OK              0
+#define ISM_OK           0
 #define ISM_ERR_FAILED   1000
 #define ISM_ERR_TIMEOUT  1001
 #define ISM_ERR_FIRMWARE 1002

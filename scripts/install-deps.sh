@@ -15,6 +15,7 @@ pkgs=(
   wine wine32:i386 xvfb x11-utils imagemagick
   fonts-vlgothic fonts-wine
   dpkg-dev unzip zip python3 file xdotool locales
+  clang-format shellcheck
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -133,6 +133,7 @@ int main(int argc, char** argv)
     AfxSetMessageBoxHook(nullptr);
     DeleteFileA(g_iniPath);
 
-    std::printf("rows %d titles %d boxes %d ms %.1f\n", static_cast<int>(logs.size()), bestTitles, boxes, best);
+    std::printf("rows %d titles %d boxes %d ms %.1f\n", static_cast<int>(logs.size()), bestTitles, boxes,
+                best);
     return boxes == 0 ? 0 : 1;
 }

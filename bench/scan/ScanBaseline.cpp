@@ -36,7 +36,8 @@ void walk(const char* dir)
     }
     do {
         char path[MAX_PATH];
-        if (std::snprintf(path, sizeof path, "%s\\%s", dir, entry.cFileName) >= static_cast<int>(sizeof path)) {
+        if (std::snprintf(path, sizeof path, "%s\\%s", dir, entry.cFileName) >=
+            static_cast<int>(sizeof path)) {
             continue;
         }
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -72,8 +73,8 @@ int main(int argc, char** argv)
     QueryPerformanceCounter(&start);
     walk(argv[1]);
     QueryPerformanceCounter(&end);
-    const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                      static_cast<double>(frequency.QuadPart);
+    const double ms =
+        1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
     std::printf("logs %ld bytes %lld ms %.1f\n", g_logs, g_bytes, ms);
     return 0;
 }

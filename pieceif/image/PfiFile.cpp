@@ -50,8 +50,8 @@ bool writeFlushClose(HANDLE h, const std::vector<std::uint8_t>& bytes)
 // as a file that cannot be opened.
 HANDLE openForReading(const char* path)
 {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         return INVALID_HANDLE_VALUE;
@@ -259,8 +259,8 @@ bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64
         return false;
     }
     LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0 &&
-              static_cast<std::uint64_t>(size.QuadPart) <= limit;
+    bool ok =
+        GetFileSizeEx(h, &size) && size.QuadPart >= 0 && static_cast<std::uint64_t>(size.QuadPart) <= limit;
     if (ok) {
         out->assign(static_cast<std::size_t>(size.QuadPart), 0);
         std::size_t done = 0;

@@ -13,10 +13,10 @@ namespace {
 // What the test does in the browser once it shows.
 struct BrowseScript {
     HWND owner;
-    const char* selectInstead;   // a folder to move the selection to, or nullptr
-    WPARAM button;               // IDOK or IDCANCEL
+    const char* selectInstead; // a folder to move the selection to, or nullptr
+    WPARAM button;             // IDOK or IDCANCEL
     bool seen;
-    int ticks;   // timer ticks spent waiting for the tree
+    int ticks; // timer ticks spent waiting for the tree
 };
 
 BrowseScript g_script;
@@ -74,8 +74,7 @@ std::string itemText(HWND tree, HTREEITEM item)
 HTREEITEM childNamed(HWND tree, HTREEITEM parent, const std::string& name)
 {
     TreeView_Expand(tree, parent, TVE_EXPAND);
-    for (HTREEITEM i = TreeView_GetChild(tree, parent); i != nullptr;
-         i = TreeView_GetNextSibling(tree, i)) {
+    for (HTREEITEM i = TreeView_GetChild(tree, parent); i != nullptr; i = TreeView_GetNextSibling(tree, i)) {
         if (::lstrcmpiA(itemText(tree, i).c_str(), name.c_str()) == 0) {
             return i;
         }
@@ -89,11 +88,9 @@ HTREEITEM driveNode(HWND tree, char drive)
     const std::string tag = std::string("(") + drive + ":)";
     HTREEITEM root = TreeView_GetRoot(tree);
     TreeView_Expand(tree, root, TVE_EXPAND);
-    for (HTREEITEM i = TreeView_GetChild(tree, root); i != nullptr;
-         i = TreeView_GetNextSibling(tree, i)) {
+    for (HTREEITEM i = TreeView_GetChild(tree, root); i != nullptr; i = TreeView_GetNextSibling(tree, i)) {
         TreeView_Expand(tree, i, TVE_EXPAND);
-        for (HTREEITEM j = TreeView_GetChild(tree, i); j != nullptr;
-             j = TreeView_GetNextSibling(tree, j)) {
+        for (HTREEITEM j = TreeView_GetChild(tree, i); j != nullptr; j = TreeView_GetNextSibling(tree, j)) {
             if (itemText(tree, j).find(tag) != std::string::npos) {
                 return j;
             }
@@ -108,7 +105,7 @@ HTREEITEM driveNode(HWND tree, char drive)
 bool selectPath(HWND tree, const std::string& path)
 {
     HTREEITEM node = driveNode(tree, path[0]);
-    size_t at = 3;   // past "C:\"
+    size_t at = 3; // past "C:\"
     while (node != nullptr && at < path.size()) {
         size_t end = path.find('\\', at);
         if (end == std::string::npos) {
@@ -124,7 +121,7 @@ void CALLBACK driveBrowser(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND browser = ::GetLastActivePopup(g_script.owner);
     if (browser == nullptr || browser == g_script.owner || !::IsWindowVisible(browser)) {
-        return;   // not shown yet
+        return; // not shown yet
     }
     g_script.seen = true;
     if (g_script.selectInstead != nullptr) {
@@ -159,8 +156,7 @@ protected:
     {
         g_script = BrowseScript{hwnd(), selectInstead, button, false, 0};
         g_selectRequests.clear();
-        HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, watchMessages, nullptr,
-                                         ::GetCurrentThreadId());
+        HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, watchMessages, nullptr, ::GetCurrentThreadId());
         ASSERT_NE(hook, nullptr);
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, driveBrowser);
         ASSERT_NE(timer, 0u);

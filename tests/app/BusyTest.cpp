@@ -4,8 +4,8 @@
 namespace dialogtest {
 namespace {
 
-const int kBusyControls[] = {IDC_BROWSE,  IDC_REFRESH, IDC_SELECTALL, IDC_DESELECTALL,
-                             IDC_COPY,    IDC_ZIPCOPY, ID_APP_EXIT};
+const int kBusyControls[] = {IDC_BROWSE, IDC_REFRESH, IDC_SELECTALL, IDC_DESELECTALL,
+                             IDC_COPY,   IDC_ZIPCOPY, ID_APP_EXIT};
 
 class BusyState : public DialogTest {
 protected:

@@ -61,7 +61,7 @@ protected:
         DialogTest::SetUp();
         openDialog();
         takePostedRefresh();
-        ::SetFocus(item(IDC_THREADLIST));   // no caret in the edits
+        ::SetFocus(item(IDC_THREADLIST)); // no caret in the edits
     }
 
     std::vector<DWORD> showing(int id, const char* text)
@@ -105,7 +105,7 @@ void CALLBACK readAboutBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND box = ::GetLastActivePopup(g_about.owner);
     if (box == nullptr || box == g_about.owner || !::IsWindowVisible(box)) {
-        return;   // not shown yet
+        return; // not shown yet
     }
     ::KillTimer(nullptr, timer);
     // The message text: control 65535 in Wine's box and in Windows' (0xFFFF).
@@ -134,8 +134,8 @@ TEST_F(Render, TheAboutBoxTakesTwoLines)
     });
     ::SendMessageA(hwnd(), WM_SYSCOMMAND, IDM_ABOUT, 0);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(g_about.lines, 2) << "text " << g_about.textHeight << " px, line "
-                                << g_about.lineHeight << " px";
+    EXPECT_EQ(g_about.lines, 2) << "text " << g_about.textHeight << " px, line " << g_about.lineHeight
+                                << " px";
 }
 
 } // namespace

@@ -66,8 +66,7 @@ protected:
     }
     std::vector<bool> buttons()
     {
-        return {enabled(IDC_SELECTALL), enabled(IDC_DESELECTALL), enabled(IDC_COPY),
-                enabled(IDC_ZIPCOPY)};
+        return {enabled(IDC_SELECTALL), enabled(IDC_DESELECTALL), enabled(IDC_COPY), enabled(IDC_ZIPCOPY)};
     }
 };
 
@@ -76,13 +75,11 @@ TEST_F(Selection, ListButtonsFollowTheSelection)
     struct Case {
         int rows;
         std::vector<int> selected;
-        std::vector<bool> expected;  // select all, deselect all, copy, zip copy
+        std::vector<bool> expected; // select all, deselect all, copy, zip copy
     };
     const Case cases[] = {
-        {0, {}, {false, false, false, false}},
-        {3, {}, {true, false, false, false}},
-        {3, {1}, {true, true, true, true}},
-        {3, {0, 1, 2}, {false, true, true, true}},
+        {0, {}, {false, false, false, false}}, {3, {}, {true, false, false, false}},
+        {3, {1}, {true, true, true, true}},    {3, {0, 1, 2}, {false, true, true, true}},
         {1, {0}, {false, true, true, true}},
     };
     for (const Case& c : cases) {
@@ -124,8 +121,7 @@ TEST_F(Selection, SelectAllThenCollectGivesEveryPathInRowOrder)
     EXPECT_EQ(buttons(), std::vector<bool>({false, true, true, true}));
     EXPECT_EQ(::GetFocus(), item(IDC_THREADLIST));
     // Selecting leaves the collected selection alone.
-    EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())),
-              std::vector<std::string>({"C:\\elsewhere\\old.dat"}));
+    EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), std::vector<std::string>({"C:\\elsewhere\\old.dat"}));
 
     MainDlgProbe::collectSelection(dlg());
     EXPECT_EQ(toVector(MainDlgProbe::selPaths(dlg())), toVector(MainDlgProbe::allPaths(dlg())));

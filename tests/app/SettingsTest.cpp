@@ -152,7 +152,7 @@ TEST_F(Settings, AStoredFolderEndingInATrailByte5CIsShownListedAndSavedAgain)
 TEST_F(Settings, ArchiveNameAsLoaded)
 {
     struct Case {
-        const char* stored;   // nullptr: no key
+        const char* stored; // nullptr: no key
         const char* shown;
     };
     const Case cases[] = {
@@ -433,15 +433,14 @@ TEST_F(Settings, RoundTripOfShiftJisTexts)
     openDialog();
     takePostedRefresh();
     ::SetWindowTextA(item(IDC_FOLDER), folder.c_str());
-    ::SetWindowTextA(item(IDC_ZIPNAME), "\x88\xea\x97\x97");                   // 一覧
+    ::SetWindowTextA(item(IDC_ZIPNAME), "\x88\xea\x97\x97"); // 一覧
     // A kanji whose second byte is a backslash, in a path never looked at.
-    const std::string log = "C:\\\x83\x58\x83\x8c\\\x95\x5c.dat";       // C:\スレ\表.dat
+    const std::string log = "C:\\\x83\x58\x83\x8c\\\x95\x5c.dat"; // C:\スレ\表.dat
     MainDlgProbe::addRow(dlg(), "t", log.c_str());
     MainDlgProbe::threadList(dlg()).SetSel(0, TRUE);
     closeDialog();
     m_dlg.reset();
-    EXPECT_NE(readSettings().find("zfname=\x88\xea\x97\x97\r\nselect0=" + log + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(readSettings().find("zfname=\x88\xea\x97\x97\r\nselect0=" + log + "\r\n"), std::string::npos)
         << "the file holds the bytes as they are";
 
     openDialog();
@@ -466,7 +465,8 @@ void writeKeyByKey(const char* ini, const std::string& folder, const std::string
     ::WritePrivateProfileStringA("default", "folder", folder.c_str(), ini);
     ::WritePrivateProfileStringA("default", "zfname", zipName.c_str(), ini);
     for (size_t n = 0; n < selected.size(); ++n) {
-        ::WritePrivateProfileStringA("default", ("select" + std::to_string(n)).c_str(), selected[n].c_str(), ini);
+        ::WritePrivateProfileStringA("default", ("select" + std::to_string(n)).c_str(), selected[n].c_str(),
+                                     ini);
     }
     ::WritePrivateProfileStringA("default", "count", std::to_string(selected.size()).c_str(), ini);
 }
@@ -478,7 +478,7 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
                              "select1=C:\\logs\\sub\\2.dat\r\nselect2=C:\\\x95\x5c\\3.dat\r\ncount=3\r\n";
     struct Case {
         const char* name;
-        const char* start;  // nullptr: no file
+        const char* start; // nullptr: no file
         std::vector<std::string> selected;
         const char* folder;
     };

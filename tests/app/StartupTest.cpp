@@ -27,7 +27,7 @@ std::string folderOf(const std::string& path)
 
 struct Found {
     DWORD pid;
-    const char* title;   // nullptr: any
+    const char* title; // nullptr: any
     HWND hwnd;
 };
 
@@ -72,8 +72,8 @@ std::string textOf(HWND w)
 {
     char buf[512] = "";
     DWORD_PTR n = 0;
-    if (!::SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf),
-                               SMTO_ABORTIFHUNG, 5000, &n)) {
+    if (!::SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
+                               5000, &n)) {
         return "(no answer)";
     }
     return std::string(buf, n);
@@ -147,8 +147,8 @@ protected:
         HANDLE h = ::FindFirstFileA((folderOf(built) + "\\*.dll").c_str(), &fd);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                ::CopyFileA((folderOf(built) + "\\" + fd.cFileName).c_str(),
-                            m_dir.file(fd.cFileName).c_str(), FALSE);
+                ::CopyFileA((folderOf(built) + "\\" + fd.cFileName).c_str(), m_dir.file(fd.cFileName).c_str(),
+                            FALSE);
             } while (::FindNextFileA(h, &fd));
             ::FindClose(h);
         }
@@ -187,8 +187,7 @@ TEST_F(Startup, ASecondCopyWarnsAndEndsAndTheFirstIsUnchanged)
     HWND dialog = waitForDialog(first.pid(), "ミレロ");
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(::GetDlgItem(dialog, IDC_THREADLIST), nullptr);
-    ::SendMessageA(::GetDlgItem(dialog, IDC_ZIPNAME), WM_SETTEXT, 0,
-                   reinterpret_cast<LPARAM>("first"));
+    ::SendMessageA(::GetDlgItem(dialog, IDC_ZIPNAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("first"));
 
     expectRefused(m_exe, "mirero");
     // Another file name is no way round the guard.
@@ -228,8 +227,7 @@ TEST_F(Startup, ACopyUnderAnotherNameKeepsItsOwnSettings)
         HWND dialog = waitForDialog(p.pid(), "ミレロ");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(textOf(::GetDlgItem(dialog, IDC_ZIPNAME)), "2chlog");
-        ::SendMessageA(::GetDlgItem(dialog, IDC_ZIPNAME), WM_SETTEXT, 0,
-                       reinterpret_cast<LPARAM>("theirs"));
+        ::SendMessageA(::GetDlgItem(dialog, IDC_ZIPNAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("theirs"));
         ASSERT_TRUE(closeThroughButton(p, dialog));
     }
     std::string mine;

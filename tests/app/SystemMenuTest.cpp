@@ -80,7 +80,7 @@ TEST_F(SystemMenu, TheCloseButtonGoesThroughTheApplication)
 
 // A modal run ended by a key, pressed (posted) once the dialog shows.
 struct KeyCase {
-    int focus;      // control that has the focus
+    int focus; // control that has the focus
     WPARAM key;
     INT_PTR result;
 };
@@ -106,7 +106,7 @@ void CALLBACK pressKey(HWND, UINT, UINT_PTR timer, DWORD)
     HWND dialog = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), findOwnDialog, reinterpret_cast<LPARAM>(&dialog));
     if (dialog == nullptr || !::IsWindowVisible(dialog)) {
-        return;   // not shown yet: try again at the next tick
+        return; // not shown yet: try again at the next tick
     }
     ::KillTimer(nullptr, timer);
     ::SetWindowTextA(::GetDlgItem(dialog, IDC_ZIPNAME), "keyed");
@@ -121,10 +121,8 @@ class EndKeys : public DialogTest {};
 TEST_F(EndKeys, EnterAndEscEndTheModalDialogWithTheSettingsSaved)
 {
     const KeyCase cases[] = {
-        {IDC_THREADLIST, VK_RETURN, IDOK},
-        {IDC_ZIPNAME, VK_RETURN, IDOK},
-        {IDC_THREADLIST, VK_ESCAPE, IDCANCEL},
-        {IDC_ZIPNAME, VK_ESCAPE, IDCANCEL},
+        {IDC_THREADLIST, VK_RETURN, IDOK},     {IDC_ZIPNAME, VK_RETURN, IDOK},
+        {IDC_THREADLIST, VK_ESCAPE, IDCANCEL}, {IDC_ZIPNAME, VK_ESCAPE, IDCANCEL},
         {IDC_REFRESH, VK_ESCAPE, IDCANCEL},
     };
     for (const KeyCase& c : cases) {

@@ -37,15 +37,26 @@ const ControlSpec kControls[] = {
 };
 const int kControlCount = sizeof kControls / sizeof kControls[0];
 
-const DWORD kDialogStyle =
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+const DWORD kDialogStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 // A reader of the extended dialog template.
 class TemplateReader {
 public:
     explicit TemplateReader(const BYTE* p) : m_p(p) {}
-    WORD word() { WORD v; std::memcpy(&v, m_p, 2); m_p += 2; return v; }
-    DWORD dword() { DWORD v; std::memcpy(&v, m_p, 4); m_p += 4; return v; }
+    WORD word()
+    {
+        WORD v;
+        std::memcpy(&v, m_p, 2);
+        m_p += 2;
+        return v;
+    }
+    DWORD dword()
+    {
+        DWORD v;
+        std::memcpy(&v, m_p, 4);
+        m_p += 4;
+        return v;
+    }
     short shortValue() { return static_cast<short>(word()); }
     BYTE byte() { return *m_p++; }
     // A text, or an ordinal given as "#n"; converted to code page 932.
@@ -75,8 +86,8 @@ public:
             return std::string();
         }
         char buf[1024];
-        const int n = ::WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), buf,
-                                            sizeof buf, nullptr, nullptr);
+        const int n = ::WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), buf, sizeof buf,
+                                            nullptr, nullptr);
         return std::string(buf, n > 0 ? n : 0);
     }
 
@@ -96,17 +107,16 @@ std::string upper(std::string s)
 
 TEST(DialogTemplate, HeaderFontAndEveryControlAsStored)
 {
-    HRSRC res = ::FindResourceExA(nullptr, MAKEINTRESOURCEA(5) /* RT_DIALOG */,
-                                  MAKEINTRESOURCEA(IDD_MAIN),
+    HRSRC res = ::FindResourceExA(nullptr, MAKEINTRESOURCEA(5) /* RT_DIALOG */, MAKEINTRESOURCEA(IDD_MAIN),
                                   MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
     ASSERT_NE(res, nullptr) << "template 102 in Japanese (1041)";
     const BYTE* base = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, res)));
     ASSERT_NE(base, nullptr);
     TemplateReader r(base);
 
-    EXPECT_EQ(r.word(), 1);        // extended form
+    EXPECT_EQ(r.word(), 1); // extended form
     EXPECT_EQ(r.word(), 0xFFFF);
-    EXPECT_EQ(r.dword(), 0u);      // help id
+    EXPECT_EQ(r.dword(), 0u); // help id
     EXPECT_EQ(r.dword(), static_cast<DWORD>(WS_EX_APPWINDOW));
     EXPECT_EQ(r.dword(), kDialogStyle);
     const int count = r.word();
@@ -114,12 +124,12 @@ TEST(DialogTemplate, HeaderFontAndEveryControlAsStored)
     EXPECT_EQ(r.shortValue(), 0);
     EXPECT_EQ(r.shortValue(), 315);
     EXPECT_EQ(r.shortValue(), 285);
-    EXPECT_EQ(r.sz(), "");         // no menu
-    EXPECT_EQ(r.sz(), "");         // no class of its own
+    EXPECT_EQ(r.sz(), ""); // no menu
+    EXPECT_EQ(r.sz(), ""); // no class of its own
     EXPECT_EQ(r.sz(), "ミレロ");
-    EXPECT_EQ(r.word(), 9);        // points
-    EXPECT_EQ(r.word(), 0);        // normal weight
-    EXPECT_EQ(r.byte(), 0);        // not italic
+    EXPECT_EQ(r.word(), 9); // points
+    EXPECT_EQ(r.word(), 0); // normal weight
+    EXPECT_EQ(r.byte(), 0); // not italic
     EXPECT_EQ(r.byte(), DEFAULT_CHARSET);
     EXPECT_EQ(r.sz(), "ＭＳ ゴシック");
 
@@ -127,8 +137,8 @@ TEST(DialogTemplate, HeaderFontAndEveryControlAsStored)
     for (const ControlSpec& c : kControls) {
         SCOPED_TRACE(c.id);
         r.alignDword(base);
-        EXPECT_EQ(r.dword(), 0u);  // help id
-        EXPECT_EQ(r.dword(), 0u);  // extended style
+        EXPECT_EQ(r.dword(), 0u); // help id
+        EXPECT_EQ(r.dword(), 0u); // extended style
         EXPECT_EQ(r.dword(), c.style);
         EXPECT_EQ(r.shortValue(), c.x);
         EXPECT_EQ(r.shortValue(), c.y);
@@ -137,26 +147,26 @@ TEST(DialogTemplate, HeaderFontAndEveryControlAsStored)
         EXPECT_EQ(static_cast<int>(r.dword()), c.id);
         EXPECT_EQ(upper(r.sz()), upper(c.className));
         EXPECT_EQ(r.sz(), c.text);
-        r.skip(r.word());          // creation data
+        r.skip(r.word()); // creation data
     }
 }
 
 TEST(DialogTemplate, IconIsOne32x32ImageIn16Colours)
 {
-    HRSRC res = ::FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_MAINFRAME),
-                                MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+    HRSRC res =
+        ::FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_MAINFRAME), MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
     ASSERT_NE(res, nullptr);
     const BYTE* p = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, res)));
     TemplateReader r(p);
     EXPECT_EQ(r.word(), 0);
-    EXPECT_EQ(r.word(), 1);        // icon
-    ASSERT_EQ(r.word(), 1);        // one image
+    EXPECT_EQ(r.word(), 1); // icon
+    ASSERT_EQ(r.word(), 1); // one image
     EXPECT_EQ(r.byte(), 32);
     EXPECT_EQ(r.byte(), 32);
-    EXPECT_EQ(r.byte(), 16);       // colours
+    EXPECT_EQ(r.byte(), 16); // colours
     r.byte();
-    EXPECT_EQ(r.word(), 1);        // planes
-    EXPECT_EQ(r.word(), 4);        // bits per pixel
+    EXPECT_EQ(r.word(), 1); // planes
+    EXPECT_EQ(r.word(), 4); // bits per pixel
 }
 
 class DialogWindow : public DialogTest {};
@@ -198,7 +208,7 @@ TEST_F(DialogWindow, ControlsInOrderWithIdsClassesTextsAndPositions)
         char cls[64];
         ::GetClassNameA(child, cls, sizeof cls);
         EXPECT_EQ(upper(cls), upper(c.className));
-        if (std::strcmp(c.className, "Edit") != 0) {   // the edits show settings
+        if (std::strcmp(c.className, "Edit") != 0) { // the edits show settings
             EXPECT_EQ(windowText(child), c.text);
         }
 
@@ -232,7 +242,7 @@ TEST_F(DialogWindow, TabOrderFollowsTheTemplate)
     openDialog();
     for (const ControlSpec& c : kControls) {
         if (c.id != -1) {
-            ::EnableWindow(item(c.id), TRUE);   // disabled ones are skipped
+            ::EnableWindow(item(c.id), TRUE); // disabled ones are skipped
         }
     }
     std::vector<int> tabStops;

@@ -33,7 +33,9 @@ const SplitCase kSplitCases[] = {
     {"C:\\a\\\x95\x5c.dat", "C:", "\\a\\", "\x95\x5c", ".dat"},
     {"C:\\\x95\x5c\\x", "C:", "\\\x95\x5c\\", "x", ""},
     {"\x95\x5c\x95\x5c", "", "", "\x95\x5c\x95\x5c", ""},
+    // clang-format off
     {"\x83\x2e" "dat", "", "", "\x83", ".dat"},
+    // clang-format on
     {"a\\\x83", "", "a\\", "\x83", ""},
     {"", "", "", "", ""},
     // A drive is an ASCII letter and a colon at the start, nothing else.

@@ -52,7 +52,7 @@ private:
                 char text[256] = "";
                 ::GetWindowTextA(box, text, sizeof text);
                 m_caption = text;
-                ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's text static
+                ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text); // the box's text static
                 m_text = text;
                 m_found = true;
                 ::PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -79,7 +79,7 @@ TEST(App, NameDefaultsToTheExecutablesBaseName)
         EXPECT_EQ(AfxGetApp(), &app);
         EXPECT_EQ(app.m_pMainWnd, nullptr);
     }
-    EXPECT_EQ(AfxGetApp(), nullptr);  // the object registers itself for its lifetime
+    EXPECT_EQ(AfxGetApp(), nullptr); // the object registers itself for its lifetime
     CWinApp named("\x83\x7e\x83\x8c\x83\x8d");
     EXPECT_STREQ(named.m_pszAppName, "\x83\x7e\x83\x8c\x83\x8d");
 }
@@ -87,7 +87,7 @@ TEST(App, NameDefaultsToTheExecutablesBaseName)
 TEST(App, ExitCommandWithoutMainWindowDoesNothing)
 {
     CWinApp app;
-    EXPECT_TRUE(app.OnCmdMsg(BN_CLICKED, ID_APP_EXIT));  // handled: the app's own entry
+    EXPECT_TRUE(app.OnCmdMsg(BN_CLICKED, ID_APP_EXIT)); // handled: the app's own entry
     EXPECT_FALSE(app.OnCmdMsg(BN_CLICKED, ID_APP_EXIT + 1));
 }
 
@@ -102,8 +102,8 @@ TEST(App, MessageBoxHookAnswersInsteadOfABox)
         ++calls;
         return IDNO;
     });
-    const int answer = AfxMessageBox("\x91\xb1\x82\xaf\x82\xdc\x82\xb7\x82\xa9\x81\x48",
-                                      MB_YESNO | MB_ICONINFORMATION);
+    const int answer =
+        AfxMessageBox("\x91\xb1\x82\xaf\x82\xdc\x82\xb7\x82\xa9\x81\x48", MB_YESNO | MB_ICONINFORMATION);
     AfxSetMessageBoxHook({});
 
     EXPECT_EQ(answer, IDNO);
@@ -118,7 +118,7 @@ TEST(App, MessageBoxCaptionIsTheApplicationName)
 {
     AfxSetMessageBoxHook({});
     struct Case {
-        const char* appName;  // NULL: no application object
+        const char* appName; // NULL: no application object
         const char* caption;
     };
     for (const Case& c : {Case{nullptr, kModuleName}, Case{"Named app", "Named app"}}) {
@@ -148,9 +148,9 @@ TEST(App, WaitCursorIsCountedAndRestored)
     EXPECT_EQ(::GetCursor(), wait);
     wnd.BeginWaitCursor();
     wnd.EndWaitCursor();
-    EXPECT_EQ(::GetCursor(), wait);  // one Begin still open
+    EXPECT_EQ(::GetCursor(), wait); // one Begin still open
     wnd.EndWaitCursor();
     EXPECT_EQ(::GetCursor(), arrow);
-    wnd.EndWaitCursor();             // unmatched: no change
+    wnd.EndWaitCursor(); // unmatched: no change
     EXPECT_EQ(::GetCursor(), arrow);
 }

@@ -21,7 +21,7 @@ public:
     CListBox m_list;
     CEdit m_edit;
 
-    std::function<void(TestDialog&)> onInit;  // runs at the end of OnInitDialog
+    std::function<void(TestDialog&)> onInit; // runs at the end of OnInitDialog
     std::vector<std::string> log;
     HICON dragIcon = NULL;
 
@@ -140,11 +140,11 @@ TEST(Dialog, CommandsReachTheirHandlersByIdAndNotificationCode)
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_FWTEST));
 
-    ::SendMessage(item(dlg, IDC_FW_RUN), BM_CLICK, 0, 0);   // a click of the button itself
+    ::SendMessage(item(dlg, IDC_FW_RUN), BM_CLICK, 0, 0); // a click of the button itself
     command(dlg, IDC_FW_LIST, LBN_SELCHANGE);
-    command(dlg, IDC_FW_LIST, LBN_DBLCLK);                  // same control, no entry
-    command(dlg, IDC_FW_PLAIN, BN_CLICKED);                 // no entry anywhere
-    command(dlg, IDC_FW_RUN, BN_DOUBLECLICKED);             // another code of a mapped id
+    command(dlg, IDC_FW_LIST, LBN_DBLCLK);      // same control, no entry
+    command(dlg, IDC_FW_PLAIN, BN_CLICKED);     // no entry anywhere
+    command(dlg, IDC_FW_RUN, BN_DOUBLECLICKED); // another code of a mapped id
     EXPECT_EQ(dlg.log, (Log{"OnRun", "OnListSelChange"}));
     EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
 }
@@ -157,7 +157,7 @@ TEST(Dialog, DerivedMapComesFirstAndBaseEntriesStillServe)
     command(dlg, IDC_FW_RUN, BN_CLICKED);
     command(dlg, IDC_FW_OTHER, BN_CLICKED);
     command(dlg, IDC_FW_LIST, LBN_SELCHANGE);
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_OTHER, 0), 0);  // as from a menu
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FW_OTHER, 0), 0); // as from a menu
     EXPECT_EQ(dlg.log, (Log{"OnRunHere", "OnOther", "OnListSelChange", "OnOther"}));
 }
 
@@ -188,7 +188,7 @@ TEST(Dialog, ControlWrappersKeepDoubleByteText)
 {
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_FWTEST));
-    const char* kText = "\x95\x5c\x8e\xa6 \x83\x58\x83\x8c";  // 表示 スレ
+    const char* kText = "\x95\x5c\x8e\xa6 \x83\x58\x83\x8c"; // 表示 スレ
 
     dlg.m_edit.SetWindowText(kText);
     CString got;
@@ -259,35 +259,40 @@ TEST_P(ModalEnd, EndsWithTheExpectedResult)
 
 INSTANTIATE_TEST_SUITE_P(
     Dialog, ModalEnd,
-    testing::Values(
-        EndCase{"Ok",
-                [](TestDialog& d) { d.PostMessage(WM_COMMAND, IDOK, 0); },
-                IDOK, {"OnOK", "OnDestroy with list"}},
-        EndCase{"Cancel",
-                [](TestDialog& d) { d.PostMessage(WM_COMMAND, IDCANCEL, 0); },
-                IDCANCEL, {"OnCancel", "OnDestroy with list"}},
-        EndCase{"ClickThenOk",
-                [](TestDialog& d) {
-                    ::PostMessage(item(d, IDC_FW_RUN), BM_CLICK, 0, 0);
-                    d.PostMessage(WM_COMMAND, IDOK, 0);
-                },
-                IDOK, {"OnRun", "OnOK", "OnDestroy with list"}},
-        // No entry in the dialog: the application object closes its main
-        // window, which the dialog takes as Cancel.
-        EndCase{"AppExitButton",
-                [](TestDialog& d) {
-                    d.PostMessage(WM_COMMAND, MAKEWPARAM(ID_APP_EXIT, BN_CLICKED),
-                                  reinterpret_cast<LPARAM>(item(d, ID_APP_EXIT)));
-                },
-                IDCANCEL, {"OnCancel", "OnDestroy with list"}},
-        EndCase{"CloseMessage",
-                [](TestDialog& d) { d.PostMessage(WM_CLOSE); },
-                IDCANCEL, {"OnCancel", "OnDestroy with list"}},
-        // The handler passes the command on with Default(); the standard
-        // Close command then does its usual work.
-        EndCase{"SystemClose",
-                [](TestDialog& d) { d.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); },
-                IDCANCEL, {"OnSysCommand F060", "OnCancel", "OnDestroy with list"}}),
+    testing::Values(EndCase{"Ok",
+                            [](TestDialog& d) { d.PostMessage(WM_COMMAND, IDOK, 0); },
+                            IDOK,
+                            {"OnOK", "OnDestroy with list"}},
+                    EndCase{"Cancel",
+                            [](TestDialog& d) { d.PostMessage(WM_COMMAND, IDCANCEL, 0); },
+                            IDCANCEL,
+                            {"OnCancel", "OnDestroy with list"}},
+                    EndCase{"ClickThenOk",
+                            [](TestDialog& d) {
+                                ::PostMessage(item(d, IDC_FW_RUN), BM_CLICK, 0, 0);
+                                d.PostMessage(WM_COMMAND, IDOK, 0);
+                            },
+                            IDOK,
+                            {"OnRun", "OnOK", "OnDestroy with list"}},
+                    // No entry in the dialog: the application object closes its main
+                    // window, which the dialog takes as Cancel.
+                    EndCase{"AppExitButton",
+                            [](TestDialog& d) {
+                                d.PostMessage(WM_COMMAND, MAKEWPARAM(ID_APP_EXIT, BN_CLICKED),
+                                              reinterpret_cast<LPARAM>(item(d, ID_APP_EXIT)));
+                            },
+                            IDCANCEL,
+                            {"OnCancel", "OnDestroy with list"}},
+                    EndCase{"CloseMessage",
+                            [](TestDialog& d) { d.PostMessage(WM_CLOSE); },
+                            IDCANCEL,
+                            {"OnCancel", "OnDestroy with list"}},
+                    // The handler passes the command on with Default(); the standard
+                    // Close command then does its usual work.
+                    EndCase{"SystemClose",
+                            [](TestDialog& d) { d.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); },
+                            IDCANCEL,
+                            {"OnSysCommand F060", "OnCancel", "OnDestroy with list"}}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 TEST(Dialog, ModalRunFailsWithoutTheTemplate)

@@ -46,14 +46,14 @@ TEST(Mutex, InitiallyOwnedMutexIsHeld)
     const std::string name = uniqueName("owned");
     CMutex first(TRUE, name.c_str());
     EXPECT_FALSE(lockElsewhere(name, true));
-    EXPECT_TRUE(first.Lock(0));  // the owner may lock again
+    EXPECT_TRUE(first.Lock(0)); // the owner may lock again
 }
 
 TEST(Mutex, AbandonedMutexCountsAsLocked)
 {
     const std::string name = uniqueName("abandoned");
     CMutex mine(FALSE, name.c_str());
-    ASSERT_TRUE(lockElsewhere(name, false));  // that thread ends holding it
+    ASSERT_TRUE(lockElsewhere(name, false)); // that thread ends holding it
     EXPECT_TRUE(mine.Lock(0));
 }
 

@@ -30,7 +30,7 @@ TEST(CString, ConstructionCopyAndComparison)
     CString a("abc");
     CString b(a);
     b.SetAt(0, 'x');
-    EXPECT_STREQ(a, "abc");  // copies are deep
+    EXPECT_STREQ(a, "abc"); // copies are deep
     EXPECT_STREQ(b, "xbc");
     a = b;
     b += "d";
@@ -39,7 +39,7 @@ TEST(CString, ConstructionCopyAndComparison)
     EXPECT_TRUE("xbc" == a);
     EXPECT_TRUE(a != b);
     EXPECT_FALSE(a == CString("xb"));
-    a = a;  // self-assignment keeps the text
+    a = a; // self-assignment keeps the text
     EXPECT_STREQ(a, "xbc");
     a.Empty();
     EXPECT_EQ(a.GetLength(), 0);
@@ -56,7 +56,7 @@ TEST(CString, AppendingKeepsDoubleByteTextAndSelfAppend)
 
     CString grow("ab");
     for (int i = 0; i < 5; ++i) {
-        grow += grow;  // appending the string's own buffer while it grows
+        grow += grow; // appending the string's own buffer while it grows
     }
     EXPECT_EQ(grow.GetLength(), 64);
     std::string expected;
@@ -101,7 +101,7 @@ TEST(CString, GetBufferAndReleaseBuffer)
 {
     CString s("ab");
     char* buf = s.GetBuffer(259);
-    EXPECT_STREQ(buf, "ab");  // the contents stay
+    EXPECT_STREQ(buf, "ab"); // the contents stay
     std::strcpy(buf, "C:\\logs\\\x95\x5c.dat");
     s.ReleaseBuffer();
     EXPECT_STREQ(s, "C:\\logs\\\x95\x5c.dat");
@@ -109,7 +109,7 @@ TEST(CString, GetBufferAndReleaseBuffer)
 
     buf = s.GetBuffer(10);
     buf[3] = 'X';
-    s.ReleaseBuffer(4);  // an explicit length cuts the text
+    s.ReleaseBuffer(4); // an explicit length cuts the text
     EXPECT_STREQ(s, "C:\\X");
 
     CString e;
@@ -132,7 +132,7 @@ TEST(CStringList, AddTailWalkAndHead)
     EXPECT_EQ(contents(list), (std::vector<std::string>{"one", "two", "three"}));
 
     POSITION pos = list.GetHeadPosition();
-    list.GetNext(pos) = "ONE";  // the non-const walk hands out the element itself
+    list.GetNext(pos) = "ONE"; // the non-const walk hands out the element itself
     EXPECT_STREQ(list.GetHead(), "ONE");
 }
 
@@ -145,10 +145,10 @@ TEST(CStringList, FindIsExactAndStartsAfterThePosition)
     list.AddTail("C:\\a\\x.da");
 
     EXPECT_EQ(list.Find("C:\\a\\x.dat"), first);
-    EXPECT_EQ(list.Find("C:\\a\\x.dat", first), third);  // the start itself is skipped
+    EXPECT_EQ(list.Find("C:\\a\\x.dat", first), third); // the start itself is skipped
     EXPECT_EQ(list.Find("C:\\a\\x.dat", third), static_cast<POSITION>(NULL));
-    EXPECT_EQ(list.Find("c:\\a\\x.dat"), static_cast<POSITION>(NULL));  // case counts
-    EXPECT_EQ(list.Find("C:\\a\\x.d"), static_cast<POSITION>(NULL));    // no prefix match
+    EXPECT_EQ(list.Find("c:\\a\\x.dat"), static_cast<POSITION>(NULL)); // case counts
+    EXPECT_EQ(list.Find("C:\\a\\x.d"), static_cast<POSITION>(NULL));   // no prefix match
     EXPECT_EQ(list.Find(""), static_cast<POSITION>(NULL));
 
     CStringList empty;

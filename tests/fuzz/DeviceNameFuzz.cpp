@@ -117,10 +117,11 @@ std::string printable(const std::string& text)
     return out;
 }
 
-[[noreturn]] void fail(const char* what, const std::string& path, const std::string& got, const std::string& want)
+[[noreturn]] void fail(const char* what, const std::string& path, const std::string& got,
+                       const std::string& want)
 {
-    std::fprintf(stderr, "%s\n  path: \"%s\"\n  got:  \"%s\"\n  want: \"%s\"\n", what, printable(path).c_str(),
-                 printable(got).c_str(), printable(want).c_str());
+    std::fprintf(stderr, "%s\n  path: \"%s\"\n  got:  \"%s\"\n  want: \"%s\"\n", what,
+                 printable(path).c_str(), printable(got).c_str(), printable(want).c_str());
     std::abort();
 }
 
@@ -144,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CString normal = makeDeviceName(whole.c_str());
     const std::string normalText(normal, static_cast<std::size_t>(normal.GetLength()));
     if (!takenByHandheld(normalText)) {
-        fail("the normalised name is one the handheld refuses", whole, normalText, "1-8 of [0-9a-z_], . and 1-3");
+        fail("the normalised name is one the handheld refuses", whole, normalText,
+             "1-8 of [0-9a-z_], . and 1-3");
     }
     if (pfi::isValidName(normalText.c_str()) == 0) {
         fail("the image's own name check refuses the normalised name", whole, normalText, "accepted");

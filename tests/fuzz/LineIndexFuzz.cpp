@@ -68,12 +68,13 @@ void checkLoad(LogFile* f, const uint8_t* data, int line)
     }
     std::size_t from = 0;
     std::size_t to = 0;
-    loadedText(data, static_cast<std::size_t>(f->lineOffsets[line]), static_cast<std::size_t>(f->lineOffsets[line + 1]),
-               &from, &to);
+    loadedText(data, static_cast<std::size_t>(f->lineOffsets[line]),
+               static_cast<std::size_t>(f->lineOffsets[line + 1]), &from, &to);
     // The text has no zero byte: the line equals it when the buffer holds
     // the same bytes and a zero right after them.
     const std::size_t length = to - from;
-    if (length >= LOG_LINE_SIZE || std::memcmp(f->lineBuf, data + from, length) != 0 || f->lineBuf[length] != '\0') {
+    if (length >= LOG_LINE_SIZE || std::memcmp(f->lineBuf, data + from, length) != 0 ||
+        f->lineBuf[length] != '\0') {
         if (std::memchr(f->lineBuf, '\0', LOG_LINE_SIZE) == nullptr) {
             fail("the loaded line is not terminated in its buffer", line);
         }
@@ -115,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const std::size_t end = pieceEnd(data, size, begin);
         if (f->lineCount != line + 1 || f->lineOffsets[line] != static_cast<int32_t>(begin) ||
-            f->lineOffsets[line + 1] != static_cast<int32_t>(end) || f->nextOffset != static_cast<int32_t>(end)) {
+            f->lineOffsets[line + 1] != static_cast<int32_t>(end) ||
+            f->nextOffset != static_cast<int32_t>(end)) {
             fail("the piece does not end at its first line feed, 3071 bytes or the end of the file", line);
         }
         begin = end;

@@ -49,7 +49,7 @@ extern "C" FILE* fopen(const char* path, const char* mode)
         return s_next(path, mode);
     }
     if (std::strcmp(mode, "rb") != 0) {
-        return nullptr;  // the log is only ever read
+        return nullptr; // the log is only ever read
     }
     // An empty input is served from a buffer of its own: the runtime's
     // fmemopen needs one, even of no bytes.

@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, EscAnswer,
                          ::testing::Values(AnswerCase{"Yes", IDYES, true}, AnswerCase{"No", IDNO, false},
                                            AnswerCase{"Cancel", IDCANCEL, true},
                                            AnswerCase{"FailedBox", 0, true}),
-                         [](const ::testing::TestParamInfo<AnswerCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<AnswerCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace

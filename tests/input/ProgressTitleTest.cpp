@@ -41,7 +41,8 @@ TEST(ProgressTitle, FirstTextAtOnceThenOnTheClock)
 
     now += kProgressIntervalMs;
     title.show("c");
-    EXPECT_EQ(view.titles, (Titles{"a", "b", "c"})) << "once the interval has passed a new text is set at once";
+    EXPECT_EQ(view.titles, (Titles{"a", "b", "c"}))
+        << "once the interval has passed a new text is set at once";
 }
 
 TEST(ProgressTitle, AReplacedTextIsNeverMadeNorSet)

@@ -70,15 +70,20 @@ TEST_F(LogFileTest, IndexesAndLoadsLines)
         {"leading spaces and tabs", " \t abc \t\r\n", {10}, {"abc"}},
         {"a zero byte in the line", std::string("ab\0cd\n", 6), {6}, {"ab"}},
         {"a zero byte first", std::string("\0abc\n", 5), {5}, {""}},
+        // clang-format off
         {"vertical tab and form feed are white space", "\x0b\x0c" "a\x0b\x0c\n", {6}, {"a"}},
         {"full-width spaces are not white space", "\x81\x40" "a\x81\x40\n", {6}, {"\x81\x40" "a\x81\x40"}},
         {"bytes above 0x7f are not white space", "\xa0" "a\x85\n", {4}, {"\xa0" "a\x85"}},
-        {"exactly 3071 bytes and a line feed", repeat('a', 3071) + "\n", {3071, 1},
-         {repeat('a', 3071), ""}},
-        {"3070 bytes and a line feed fit one piece", repeat('a', 3070) + "\nb", {3071, 1},
+        // clang-format on
+        {"exactly 3071 bytes and a line feed", repeat('a', 3071) + "\n", {3071, 1}, {repeat('a', 3071), ""}},
+        {"3070 bytes and a line feed fit one piece",
+         repeat('a', 3070) + "\nb",
+         {3071, 1},
          {repeat('a', 3070), "b"}},
-        {"a longer line is indexed in pieces", repeat('a', 3071) + repeat('b', 3072) + "c\n",
-         {3071, 3071, 3}, {repeat('a', 3071), repeat('b', 3071), "bc"}},
+        {"a longer line is indexed in pieces",
+         repeat('a', 3071) + repeat('b', 3072) + "c\n",
+         {3071, 3071, 3},
+         {repeat('a', 3071), repeat('b', 3071), "bc"}},
     };
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,8 +265,10 @@ TEST(LogTrim, RemovesWhiteSpaceAtBothEnds)
         {"\r\nab\r\n", "ab"},
         {"\x81\x40", "\x81\x40"},
         {" \x82\xa0 ", "\x82\xa0"},
+        // clang-format off
         {"\xa0" "a\x85", "\xa0" "a\x85"},
         {"\x08" "a\x0e", "\x08" "a\x0e"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         char buf[32];

@@ -13,11 +13,11 @@
 namespace {
 
 // Shift-JIS bytes used below.
-const std::string kKo = "\x82\xb1";   // hiragana ko
-const std::string kNi = "\x82\xc9";   // hiragana ni
-const std::string kHyo = "\x95\x5c";  // a kanji whose trail byte is a backslash
-const std::string kSo = "\x83\x5c";   // katakana so, trail byte a backslash too
-const std::string kA = "\x83\x41";    // katakana a, trail byte 'A'
+const std::string kKo = "\x82\xb1";       // hiragana ko
+const std::string kNi = "\x82\xc9";       // hiragana ni
+const std::string kHyo = "\x95\x5c";      // a kanji whose trail byte is a backslash
+const std::string kSo = "\x83\x5c";       // katakana so, trail byte a backslash too
+const std::string kA = "\x83\x41";        // katakana a, trail byte 'A'
 const std::string kKana = "\xb1\xb2\xdf"; // half-width katakana: single bytes
 const std::string kWideSpace = "\x81\x40";
 
@@ -75,10 +75,12 @@ TEST(LogGetToken, TakesCharactersEntitiesAndTags)
 {
     LogFile f{};
     setLine(&f, "a" + kKo + kHyo + "&lt;&gt;&amp;&quot;&nbsp;&ampx;<b>" + kKana + "<>" + kA + "&");
+    // clang-format off
     const std::vector<int> expected = {
         'a', 0x82b1, 0x955c, '<', '>', '&', '"', ' ', '&', 'a', 'm', 'p', 'x', ';',
         LOG_TOKEN_TAG, 0xb1, 0xb2, 0xdf, LOG_TOKEN_TAG, 0x8341, '&', LOG_TOKEN_END,
     };
+    // clang-format on
     for (size_t k = 0; k < expected.size(); ++k) {
         const int token = logGetToken(&f, 0);
         EXPECT_EQ(token, expected[k]) << "token " << k;
@@ -94,7 +96,9 @@ TEST(LogGetToken, TakesCharactersEntitiesAndTags)
 TEST(LogGetToken, SkipsOnlyRealWhiteSpace)
 {
     LogFile f{};
+    // clang-format off
     setLine(&f, " \t\r\n\x0b\x0c" "a &nbsp;" + kWideSpace + "\xa0 < x >  ");
+    // clang-format on
     EXPECT_EQ(logGetToken(&f, 1), 'a');
     EXPECT_EQ(logGetToken(&f, 1), ' '); // from the entity: not skipped
     EXPECT_EQ(logGetToken(&f, 1), 0x8140);
@@ -165,7 +169,8 @@ TEST_F(LogMessageTest, AcceptsOrRefusesLines)
     const std::string ascii128 = repeat("t", 128);
     const std::string body3070 = kHead + repeat("a", 3070 - kHead.size());
     const LineCase cases[] = {
-        {"a Japanese title", kHead + kKo + kNi + kHyo + kSo + kA + "\n", "\x82\xb1\x82\xc9\x95\x5c\x83\x5c\x83\x41"},
+        {"a Japanese title", kHead + kKo + kNi + kHyo + kSo + kA + "\n",
+         "\x82\xb1\x82\xc9\x95\x5c\x83\x5c\x83\x41"},
         {"entities in the title", kHead + "A &amp; B &lt;C&gt; &quot;D&quot;", "A & B <C> \"D\""},
         {"a closing nbsp is trimmed", kHead + "title&nbsp;", "title"},
         {"bold tags are dropped", kHead + "<b>bold</b> title", "bold title"},
@@ -179,7 +184,8 @@ TEST_F(LogMessageTest, AcceptsOrRefusesLines)
          repeat("t", 127)},
         {"a double-byte character ending at byte 128", kHead + repeat("t", 126) + kKo + "x",
          (repeat("t", 126) + kKo)},
-        {"half-width katakana at the limit", kHead + repeat("t", 126) + kKana, (repeat("t", 126) + "\xb1\xb2")},
+        {"half-width katakana at the limit", kHead + repeat("t", 126) + kKana,
+         (repeat("t", 126) + "\xb1\xb2")},
         {"ends after the fourth empty tag", kHead, ""},
         {"ends after the fourth empty tag and spaces", kHead + "  \r\n", ""},
         {"a fifth empty tag", kHead + "title<>", kRefused},
@@ -291,7 +297,8 @@ TEST_F(LogMessageTest, ReadTitleIsWhatParsingTheFirstIndexedLineGives)
 
 TEST_F(LogMessageTest, ReadTitleTakesTheFirstMessageOfALog)
 {
-    const std::string good = m_dir.write("good.dat", "n<>m<>d<>body<>\x83\x58\x83\x8c title\r\nsecond<>line\n");
+    const std::string good =
+        m_dir.write("good.dat", "n<>m<>d<>body<>\x83\x58\x83\x8c title\r\nsecond<>line\n");
     const std::string empty = m_dir.write("empty.dat", "");
     const std::string refused = m_dir.write("refused.dat", "no separators here\n");
 

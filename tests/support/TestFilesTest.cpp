@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathInCase{"EndsInHyou", "C:\\" + kHyou, "a.dat", "C:\\" + kHyou + "\\a.dat"},
                     PathInCase{"EndsInSo", "C:\\logs\\" + kSo, "a.dat", "C:\\logs\\" + kSo + "\\a.dat"},
                     PathInCase{"EndsInHyouAndBackslash", "C:\\" + kHyou + "\\", "a.dat",
-                             "C:\\" + kHyou + "\\a.dat"}),
+                               "C:\\" + kHyou + "\\a.dat"}),
     [](const testing::TestParamInfo<PathInCase>& p) { return std::string(p.param.name); });
 
 struct FolderCase {

@@ -18,7 +18,7 @@ struct Case {
 // "\x83\x41\x83\x42" is アイ (second bytes "A" and "B").
 const Case kCases[] = {
     {"C:\\logs\\1234567890.dat", "1234567890.dat", "12345678.dat"},
-    {"C:\\logs\\1234567899.dat", "1234567899.dat", "12345678.dat"},  // collides with the one above
+    {"C:\\logs\\1234567899.dat", "1234567899.dat", "12345678.dat"}, // collides with the one above
     {"Thread-Log.DAT", "Thread-Log.DAT", "thread_l.dat"},
     {"a.b.html", "a.b.html", "a_b.htm"},
     {".dat", ".dat", "________.dat"},
@@ -48,11 +48,14 @@ const Case kCases[] = {
     // judged alone.
     {"C:\\2ch\\\x83\x58\x83\x8c.dat", "\x83\x58\x83\x8c.dat", "____.dat"},
     {"C:\\2ch\\\x95\x5c.dat", "\x95\x5c.dat", "__.dat"},
+    // clang-format off
     {"C:\\\x95\x5c" "name.dat", "\x95\x5c" "name.dat", "__name.dat"},
+    // clang-format on
     {"C:\\\x95\x5c\\a.dat", "a.dat", "a.dat"},
     {"\x83\x41\x83\x42.DAT", "\x83\x41\x83\x42.DAT", "____.dat"},
     {"x\x83\x41y.txt", "x\x83\x41y.txt", "x__y.txt"},
-    {"\x95\x5c\x95\x5c\x95\x5c\x95\x5c\x95\x5c.dat", "\x95\x5c\x95\x5c\x95\x5c\x95\x5c\x95\x5c.dat", "________.dat"},
+    {"\x95\x5c\x95\x5c\x95\x5c\x95\x5c\x95\x5c.dat", "\x95\x5c\x95\x5c\x95\x5c\x95\x5c\x95\x5c.dat",
+     "________.dat"},
     {"a.\x95\x5c\x95\x5c", "a.\x95\x5c\x95\x5c", "a.___"},
     {"abc\x83\x41", "abc\x83\x41", "abc__"},
     // A lead byte without its trail byte is one replaced byte.
@@ -62,7 +65,9 @@ const Case kCases[] = {
     {"\x83\x20x.dat", "\x83\x20x.dat", "__x.dat"},
     // Single-byte katakana and other high bytes are no letters.
     {"\xb1\xb2.dat", "\xb1\xb2.dat", "__.dat"},
+    // clang-format off
     {"\x80" "a.\xe9", "\x80" "a.\xe9", "_a._"},
+    // clang-format on
 };
 
 // The path shown in a failure, with its Shift-JIS bytes escaped.

@@ -40,32 +40,31 @@ namespace {
 
 const std::uint64_t kLocalLimit = 64u * 1024 * 1024;
 
-const char kUsage[] =
-    "usage: pfitool create [--2mb] [--force] IMAGE\n"
-    "       pfitool list IMAGE\n"
-    "       pfitool check IMAGE\n"
-    "       pfitool extract [--force] IMAGE NAME OUT\n"
-    "       pfitool add [--device-name] IMAGE LOCALFILE [NAME]\n"
-    "       pfitool delete IMAGE NAME...\n"
-    "       pfitool --help | -h | --version\n"
-    "\n"
-    "  create   makes a blank image (512 KiB flash, or 2 MiB with --2mb);\n"
-    "           --force replaces an existing file\n"
-    "  list     the files and their sizes, then the free room; on a damaged\n"
-    "           image the files that can still be read, then the damage\n"
-    "  check    checks the header, directory and sector chains and names\n"
-    "           every fault\n"
-    "  extract  writes the file NAME to OUT (\"-\": standard output); --force\n"
-    "           replaces an existing OUT, never the image itself; from a\n"
-    "           damaged image, a file whose own chain is sound (exit 1)\n"
-    "  add      puts LOCALFILE on as NAME, by default its own file name,\n"
-    "           replacing a file of that name (whose room the new one may\n"
-    "           take); --device-name: the short name the program gives it\n"
-    "           (Thread-Log.DAT goes on as thread_l.dat)\n"
-    "  delete   removes the named files (all of them, or none when one is\n"
-    "           missing)\n"
-    "\n"
-    "Exit status: 0 done, 1 failed or damaged, 2 wrong usage.\n";
+const char kUsage[] = "usage: pfitool create [--2mb] [--force] IMAGE\n"
+                      "       pfitool list IMAGE\n"
+                      "       pfitool check IMAGE\n"
+                      "       pfitool extract [--force] IMAGE NAME OUT\n"
+                      "       pfitool add [--device-name] IMAGE LOCALFILE [NAME]\n"
+                      "       pfitool delete IMAGE NAME...\n"
+                      "       pfitool --help | -h | --version\n"
+                      "\n"
+                      "  create   makes a blank image (512 KiB flash, or 2 MiB with --2mb);\n"
+                      "           --force replaces an existing file\n"
+                      "  list     the files and their sizes, then the free room; on a damaged\n"
+                      "           image the files that can still be read, then the damage\n"
+                      "  check    checks the header, directory and sector chains and names\n"
+                      "           every fault\n"
+                      "  extract  writes the file NAME to OUT (\"-\": standard output); --force\n"
+                      "           replaces an existing OUT, never the image itself; from a\n"
+                      "           damaged image, a file whose own chain is sound (exit 1)\n"
+                      "  add      puts LOCALFILE on as NAME, by default its own file name,\n"
+                      "           replacing a file of that name (whose room the new one may\n"
+                      "           take); --device-name: the short name the program gives it\n"
+                      "           (Thread-Log.DAT goes on as thread_l.dat)\n"
+                      "  delete   removes the named files (all of them, or none when one is\n"
+                      "           missing)\n"
+                      "\n"
+                      "Exit status: 0 done, 1 failed or damaged, 2 wrong usage.\n";
 
 int usageError(const std::string& what)
 {
@@ -84,7 +83,7 @@ int error(const std::string& text)
 struct Args {
     std::vector<std::string> options;
     std::vector<const char*> operands;
-    std::string wrong;  // what was wrong, when anything was
+    std::string wrong; // what was wrong, when anything was
 
     bool has(const char* option) const
     {
@@ -404,7 +403,7 @@ int cmdDelete(int argc, char** argv)
         return error(std::string(path) + ": nothing deleted");
     }
     for (std::size_t k = 1; k < a.operands.size(); ++k) {
-        img.deleteFile(a.operands[k]);  // a name given twice is gone already
+        img.deleteFile(a.operands[k]); // a name given twice is gone already
     }
     if (!pfi::saveImage(path, img)) {
         return error(std::string(path) + ": cannot be saved; the image is unchanged");
@@ -417,7 +416,7 @@ int cmdDelete(int argc, char** argv)
 int main(int argc, char** argv)
 {
 #ifdef _WIN32
-    _setmbcp(_MB_CP_ANSI);  // paths and names are judged in the ANSI code page
+    _setmbcp(_MB_CP_ANSI); // paths and names are judged in the ANSI code page
 #endif
     if (argc < 2) {
         return usageError("no command given");
@@ -440,8 +439,8 @@ int main(int argc, char** argv)
         const char* name;
         int (*run)(int, char**);
     } commands[] = {
-        {"create", cmdCreate}, {"list", cmdList},  {"check", cmdCheck},
-        {"extract", cmdExtract}, {"add", cmdAdd}, {"delete", cmdDelete},
+        {"create", cmdCreate},   {"list", cmdList}, {"check", cmdCheck},
+        {"extract", cmdExtract}, {"add", cmdAdd},   {"delete", cmdDelete},
     };
     for (const auto& c : commands) {
         if (cmd == c.name) {
