@@ -5,19 +5,19 @@
 // message boxes, the archive-name box written back and repainted). What the
 // copies themselves do is tested without the dialog (CopyTest).
 #include "tests/transfer/CopyScratch.h"
+#include "tests/transfer/CopyTexts.h"
 
 #include "logreader/LogFile.h"
 
 #include "tests/support/DialogHarness.h"
 
 using transfertest::Call;
+using transfertest::kConnecting;
+using transfertest::kSending;
 using transfertest::logText;
 using Words = std::vector<std::string>;
 
 namespace {
-
-const char kConnecting[] = "P/ECEに接続中...";
-const char kSending[] = "圧縮ファイルをコピー中...";
 
 // The dialog is open and shown once SetUp is done, with settings that name
 // no folder, so that it starts no listing; every title it is given is

@@ -3,19 +3,19 @@
 // The questions are answered by the recording view, and Esc is pressed for
 // real.
 #include "tests/transfer/CopyTest.h"
+#include "tests/transfer/CopyTexts.h"
 
 #include "tests/support/InOrder.h"
 
 #include <algorithm>
 
 using dialogtest::inOrderWithin;
+using transfertest::kConnecting;
+using transfertest::kSending;
 using transfertest::logText;
 using Words = std::vector<std::string>;
 
 namespace {
-
-const char kConnecting[] = "P/ECEに接続中...";
-const char kSending[] = "圧縮ファイルをコピー中...";
 
 class CopyTitleTest : public transfertest::CopyTest {
 protected:

@@ -2,18 +2,19 @@
 // which writes them into a flash image of the test's own; the titles and
 // questions go to a recording view.
 #include "tests/transfer/CopyTest.h"
+#include "tests/transfer/CopyTexts.h"
 
 #include "pieceif/image/PfiFile.h"
 
 using transfertest::askLine;
 using transfertest::Call;
+using transfertest::kConnecting;
 using transfertest::logText;
 using transfertest::titleLine;
 using Words = std::vector<std::string>;
 
 namespace {
 
-const char kConnecting[] = "P/ECEに接続中...";
 const char kEscQuestion[] = "[Esc]キーが押されました。\nコピーを中断しますか？";
 const UINT kQuestion = MB_YESNO | MB_ICONINFORMATION;
 

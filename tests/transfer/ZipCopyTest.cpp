@@ -5,6 +5,7 @@
 // and read with minizip's reader; the cross-check test of the native tree
 // reads the same archive with a reader of its own.
 #include "tests/transfer/CopyTest.h"
+#include "tests/transfer/CopyTexts.h"
 
 #include "transfer/LogPacking.h"
 
@@ -15,6 +16,8 @@
 
 using transfertest::askLine;
 using transfertest::Call;
+using transfertest::kConnecting;
+using transfertest::kSending;
 using transfertest::logText;
 using transfertest::nameLine;
 using transfertest::titleLine;
@@ -22,8 +25,6 @@ using Words = std::vector<std::string>;
 
 namespace {
 
-const char kConnecting[] = "P/ECEに接続中...";
-const char kSending[] = "圧縮ファイルをコピー中...";
 const char kEscQuestion[] = "[Esc]キーが押されました。\n圧縮を中断しますか？";
 
 std::string progress(const std::string& display)
