@@ -17,9 +17,15 @@ struct Entity {
 };
 
 // Tried in this order; a name counts only when ';' follows it directly.
+// clang-format off
 const Entity kEntities[] = {
-    {"nbsp", 4, 0x20}, {"quot", 4, 0x22}, {"amp", 3, 0x26}, {"lt", 2, 0x3C}, {"gt", 2, 0x3E},
+    {"nbsp", 4, 0x20},
+    {"quot", 4, 0x22},
+    {"amp", 3, 0x26},
+    {"lt", 2, 0x3C},
+    {"gt", 2, 0x3E},
 };
+// clang-format on
 
 } // namespace
 

@@ -77,11 +77,15 @@ TEST_F(Selection, ListButtonsFollowTheSelection)
         std::vector<int> selected;
         std::vector<bool> expected; // select all, deselect all, copy, zip copy
     };
+    // clang-format off
     const Case cases[] = {
-        {0, {}, {false, false, false, false}}, {3, {}, {true, false, false, false}},
-        {3, {1}, {true, true, true, true}},    {3, {0, 1, 2}, {false, true, true, true}},
+        {0, {}, {false, false, false, false}},
+        {3, {}, {true, false, false, false}},
+        {3, {1}, {true, true, true, true}},
+        {3, {0, 1, 2}, {false, true, true, true}},
         {1, {0}, {false, true, true, true}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.selected.size() << " selected");
         list().ResetContent();

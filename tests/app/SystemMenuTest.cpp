@@ -120,11 +120,15 @@ class EndKeys : public DialogTest {};
 
 TEST_F(EndKeys, EnterAndEscEndTheModalDialogWithTheSettingsSaved)
 {
+    // clang-format off
     const KeyCase cases[] = {
-        {IDC_THREADLIST, VK_RETURN, IDOK},     {IDC_ZIPNAME, VK_RETURN, IDOK},
-        {IDC_THREADLIST, VK_ESCAPE, IDCANCEL}, {IDC_ZIPNAME, VK_ESCAPE, IDCANCEL},
+        {IDC_THREADLIST, VK_RETURN, IDOK},
+        {IDC_ZIPNAME, VK_RETURN, IDOK},
+        {IDC_THREADLIST, VK_ESCAPE, IDCANCEL},
+        {IDC_ZIPNAME, VK_ESCAPE, IDCANCEL},
         {IDC_REFRESH, VK_ESCAPE, IDCANCEL},
     };
+    // clang-format on
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "focus " << c.focus << " key " << c.key);
         ::DeleteFileA(m_iniPath.c_str());
