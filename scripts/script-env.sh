@@ -17,6 +17,12 @@ mirero_build_dir() {
   realpath -m "$dir"
 }
 
+# True when TEXT is a whole number (decimal digits, leading zeros allowed)
+# from MIN to MAX.
+mirero_in_range() { # TEXT MIN MAX
+  [[ $1 =~ ^[0-9]{1,9}$ ]] && ((10#$1 >= $2 && 10#$1 <= $3))
+}
+
 # mirero_whole_number NAME DEFAULT [MIN [MAX]]
 #   prints the whole number in the variable NAME, DEFAULT when it is unset
 #   or empty; a value that is not a whole number from MIN (default 1) to MAX
@@ -25,7 +31,7 @@ mirero_build_dir() {
 mirero_whole_number() {
   local name=$1 min=${3:-1} max=${4:-86400} who=${0##*/}
   local value=${!name:-$2}
-  if [[ $value =~ ^[0-9]{1,9}$ ]] && ((10#$value >= min && 10#$value <= max)); then
+  if mirero_in_range "$value" "$min" "$max"; then
     echo $((10#$value))
     return 0
   fi
@@ -43,7 +49,7 @@ mirero_whole_numbers() {
   local value=${!name:-$2} item numbers=() items=()
   IFS=, read -r -a items <<<"$value,"
   for item in "${items[@]}"; do
-    if [[ $item =~ ^[0-9]{1,9}$ ]] && ((10#$item >= min && 10#$item <= max)); then
+    if mirero_in_range "$item" "$min" "$max"; then
       numbers+=($((10#$item)))
     else
       echo "${who%.sh}: each item of $name must be a whole number from $min to $max, not '$item' in '$value'" >&2
