@@ -22,4 +22,18 @@ inline std::vector<int> parseCounts(const char* text)
     return out;
 }
 
+// The R of "--reps R" among argv[first], ..., argv[argc - 1], at least 1;
+// `fallback` when it is not given.
+inline int repsOption(int argc, char** argv, int first, int fallback)
+{
+    int reps = fallback;
+    for (int i = first; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0) {
+            const int n = std::atoi(argv[++i]);
+            reps = n > 1 ? n : 1;
+        }
+    }
+    return reps;
+}
+
 } // namespace bench

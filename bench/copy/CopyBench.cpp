@@ -23,6 +23,7 @@
 #include "tests/support/MainDlgProbe.h"
 #include "tests/support/Messages.h"
 
+#include "bench/Args.h"
 #include "bench/Clock.h"
 #include "bench/LogFolder.h"
 
@@ -63,12 +64,7 @@ int main(int argc, char** argv)
     const int command = std::strcmp(argv[1], "zip") == 0 ? IDC_ZIPCOPY : IDC_COPY;
     const char* blank = argv[3];
     const char* work = argv[4];
-    int reps = 3;
-    for (int i = 5; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--reps") == 0) {
-            reps = std::max(1, std::atoi(argv[++i]));
-        }
-    }
+    const int reps = bench::repsOption(argc, argv, 5, 3);
     const std::vector<std::string> logs = logsIn(argv[2]);
     if (logs.empty()) {
         std::fprintf(stderr, "copy_bench: no .dat files in %s\n", argv[2]);

@@ -44,6 +44,7 @@
 
 #include "tests/support/Messages.h"
 
+#include "bench/Args.h"
 #include "bench/Clock.h"
 #include "bench/LogFolder.h"
 
@@ -128,12 +129,7 @@ int main(int argc, char** argv)
     }
     const char* blank = argv[2];
     const char* work = argv[3];
-    int reps = 5;
-    for (int i = 4; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--reps") == 0) {
-            reps = std::max(1, std::atoi(argv[++i]));
-        }
-    }
+    const int reps = bench::repsOption(argc, argv, 4, 5);
     const std::vector<std::string> logs = logsIn(argv[1]);
     std::vector<std::string> bytes(logs.size());
     for (size_t i = 0; i < logs.size(); ++i) {
