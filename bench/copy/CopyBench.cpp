@@ -26,6 +26,7 @@
 #include "bench/Args.h"
 #include "bench/Clock.h"
 #include "bench/LogFolder.h"
+#include "bench/SettingsFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,11 +72,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::snprintf(g_iniPath, sizeof g_iniPath, "%scopy-bench-%lu.ini", temp,
-                  static_cast<unsigned long>(GetCurrentProcessId()));
-    DeleteFileA(g_iniPath);
+    bench::useOwnSettingsFile("copy-bench");
     SetEnvironmentVariableA("PIECEIF_IMAGE", work);
 
     int boxes = 0;

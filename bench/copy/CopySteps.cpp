@@ -47,6 +47,7 @@
 #include "bench/Args.h"
 #include "bench/Clock.h"
 #include "bench/LogFolder.h"
+#include "bench/SettingsFile.h"
 
 #include <io.h>
 #include <zip.h>
@@ -142,11 +143,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "copy_steps: no .dat files in %s\n", argv[1]);
         return 1;
     }
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::snprintf(g_iniPath, sizeof g_iniPath, "%scopy-steps-%lu.ini", temp,
-                  static_cast<unsigned long>(GetCurrentProcessId()));
-    const std::string archivePath = std::string(temp) + "copy-steps.zip";
+    const std::string temp = bench::useOwnSettingsFile("copy-steps");
+    const std::string archivePath = temp + "copy-steps.zip";
     CMainDlg dlg;
     if (!dlg.Create(IDD_MAIN)) {
         std::fprintf(stderr, "copy_steps: the dialog could not be created\n");

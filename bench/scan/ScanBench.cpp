@@ -28,6 +28,7 @@
 #include "tests/support/Messages.h"
 
 #include "bench/Clock.h"
+#include "bench/SettingsFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -150,11 +151,7 @@ int main(int argc, char** argv)
         return runAlone(folder, selected, reps);
     }
 
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::snprintf(g_iniPath, sizeof g_iniPath, "%sscan-bench-%lu.ini", temp,
-                  static_cast<unsigned long>(GetCurrentProcessId()));
-    DeleteFileA(g_iniPath);
+    bench::useOwnSettingsFile("scan-bench");
 
     int questions = 0;
     int others = 0;

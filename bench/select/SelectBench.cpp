@@ -28,6 +28,7 @@
 
 #include "bench/Args.h"
 #include "bench/Clock.h"
+#include "bench/SettingsFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -238,11 +239,7 @@ int main(int argc, char** argv)
 
     // A settings file of its own, which the dialog reads (none there) and
     // writes when it closes.
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    std::snprintf(g_iniPath, sizeof g_iniPath, "%sselect-bench-%lu.ini", temp,
-                  static_cast<unsigned long>(::GetCurrentProcessId()));
-    ::DeleteFileA(g_iniPath);
+    bench::useOwnSettingsFile("select-bench");
     int boxes = 0;
     AfxSetMessageBoxHook([&](const char* /*text*/, UINT /*type*/) {
         ++boxes;

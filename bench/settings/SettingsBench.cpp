@@ -24,6 +24,7 @@
 #include "tests/support/Messages.h"
 
 #include "bench/Clock.h"
+#include "bench/SettingsFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,10 +115,7 @@ int main(int argc, char** argv)
         }
     }
 
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::snprintf(g_iniPath, sizeof g_iniPath, "%ssettings-bench-%lu.ini", temp,
-                  static_cast<unsigned long>(GetCurrentProcessId()));
+    bench::useOwnSettingsFile("settings-bench");
 
     int others = 0;
     AfxSetMessageBoxHook([&](const char* /*text*/, UINT type) {
