@@ -29,11 +29,7 @@ reps=$(mirero_whole_number REPS 3)
 base=${BASE:-}
 steps=$(mirero_whole_number STEPS 1 0 1)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-win="$build/win"
-[ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
+win=$(mirero_windows_tree "$root" "$build")
 cmake --build "$build" --target pfitool copy_baseline >/dev/null
 cmake --build "$win" --target copy_bench copy_steps >/dev/null
 pfitool="$build/tools/pfitool/pfitool"

@@ -27,13 +27,8 @@ reps=$(mirero_whole_number REPS 5)
 shown_reps=$(mirero_whole_number SHOWN_REPS 2)
 small=999
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-win="$build/win"
-# The Windows tree is configured by the top-level build; only the two
-# benchmark programs are built here.
-[ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
+# Only the two benchmark programs are built here.
+win=$(mirero_windows_tree "$root" "$build")
 cmake --build "$win" --target scan_bench scan_baseline >/dev/null
 
 # A Wine prefix of its own, whose display and wine server stop at the end.

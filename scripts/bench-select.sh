@@ -26,11 +26,7 @@ reps=$(mirero_whole_number REPS 3)
 screenshot=${SCREENSHOT-$build/select-all.png}
 limit=$(mirero_whole_number LIMIT 1800)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-win="$build/win"
-[ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
+win=$(mirero_windows_tree "$root" "$build")
 cmake --build "$win" --target select_bench start_bench mirero >/dev/null
 
 run="$win/wine-run.sh"

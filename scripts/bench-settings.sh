@@ -20,11 +20,7 @@ reps=$(mirero_whole_number REPS 3)
 perkey=$(mirero_whole_number PER_KEY 2000 0 1000000)
 limit=$(mirero_whole_number LIMIT 900)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-win="$build/win"
-[ -f "$win/build.ninja" ] || cmake --build "$build" >/dev/null
+win=$(mirero_windows_tree "$root" "$build")
 cmake --build "$win" --target settings_bench close_bench >/dev/null
 
 run="$win/wine-run.sh"

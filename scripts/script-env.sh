@@ -1,10 +1,14 @@
 # shellcheck shell=bash
-# Sourced by every script (scripts/wine-env.sh sources it too): what the
-# scripts take from their environment, with nothing of Wine in it.
+# Sourced by every script (scripts/wine-env.sh sources it too): where the
+# build is and what the scripts take from their environment, with nothing
+# of Wine in it.
 #
 #   mirero_build_dir ROOT [ARG]
 #                        the top build folder, absolute: $MIRERO_BUILD, else
 #                        ARG, else ROOT/build
+#   mirero_windows_tree ROOT BUILD
+#                        the Windows tree beside BUILD, configured (and BUILD
+#                        too) when it is not yet
 #   mirero_whole_number NAME DEFAULT [MIN [MAX]]
 #                        a setting that counts something (seconds, rounds),
 #                        checked: see below
@@ -15,6 +19,17 @@
 mirero_build_dir() {
   local dir=${MIRERO_BUILD:-${2:-$1/build}}
   realpath -m "$dir"
+}
+
+# Configures BUILD from ROOT when it has never been configured, and builds it
+# when the Windows tree beside it is not there yet (the top-level build
+# configures that tree); prints the Windows tree's folder, BUILD/win.
+mirero_windows_tree() { # ROOT BUILD
+  if [ ! -f "$2/CMakeCache.txt" ]; then
+    cmake -S "$1" -B "$2" -G Ninja >/dev/null
+  fi
+  [ -f "$2/win/build.ninja" ] || cmake --build "$2" >/dev/null
+  echo "$2/win"
 }
 
 # True when TEXT is a whole number (decimal digits, leading zeros allowed)
