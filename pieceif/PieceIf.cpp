@@ -161,7 +161,7 @@ int writeIntoImage(const char* deviceName, const char* localPath)
     if (!pfi::loadImage(g_imagePath.c_str(), &img)) {
         return ISM_ERR_FAILED;
     }
-    const std::int64_t size = pfi::fileSize(localPath);
+    const std::int64_t size = wholefile::fileSize(localPath);
     if (size < 0) {
         return ISM_ERR_FAILED;
     }
@@ -170,7 +170,7 @@ int writeIntoImage(const char* deviceName, const char* localPath)
         return rc;
     }
     std::vector<std::uint8_t> data;
-    if (!pfi::readWholeFile(localPath, &data, static_cast<std::uint64_t>(size))) {
+    if (!wholefile::readWholeFile(localPath, &data, static_cast<std::uint64_t>(size))) {
         return ISM_ERR_FAILED;
     }
     rc = img.writeFile(deviceName, data.data(), data.size());

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<std::uint8_t> data;
-        if (!pfi::readWholeFile(argv[i], &data, 1u << 24)) {
+        if (!wholefile::readWholeFile(argv[i], &data, 1u << 24)) {
             std::fprintf(stderr, "copy_baseline: %s cannot be read\n", argv[i]);
             return 1;
         }

@@ -1,54 +1,21 @@
-// Reading and saving image files.
-//
-// A save never leaves a half-written image behind: the new image goes to a
-// working file beside the old one ("<image>.tmp"), is flushed to the disk,
-// and then takes the old one's place in one step. Where the path is a
-// symbolic link, the file it names is the one replaced (the working file
-// lies beside that file), and the link stays.
+// Reading and saving image files, whole (common/WholeFile.h): a save
+// never leaves a half-written image behind.
 #pragma once
 
+#include "common/WholeFile.h"
 #include "pieceif/image/PfiImage.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace pfi {
-
-// Reads a whole file of at most `limit` bytes. False when it cannot be
-// opened or read, or is longer than the limit. Only a regular (disk) file is
-// read; on Windows it is read while other programs hold it open, for writing
-// or deleting too, and a name that the system takes for a device (aux.dat,
-// COM1.TXT) is a file that cannot be opened.
-bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit);
-
-// Size of a file, or -1 when it cannot be opened (as readWholeFile judges).
-std::int64_t fileSize(const char* path);
 
 // Reads and checks an image file.
 bool loadImage(const char* path, Image* out, std::string* why = nullptr);
 
-// Writes `bytes` to `path` as described above. A working file left behind
-// by an earlier save that was cut short is removed first; it is never read.
-// Only a plain file that a save could have made is taken for one: a
-// working file that is a link (to any file, the image itself too), a
-// folder, or a file of more than one name stops the save, and is neither
-// removed nor written through. False, with `path` (and whatever a link
-// names) as it was, when any step fails, when `path` is a link that names
-// nothing, and on Windows when the file is read-only.
-bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes);
-
+// Saves the image in one step (wholefile::saveFileAtomically).
 inline bool saveImage(const char* path, const Image& img)
 {
-    return saveFileAtomically(path, img.bytes());
+    return wholefile::saveFileAtomically(path, img.bytes());
 }
-
-// Writes `bytes` to a new file; false when `path` already exists (unless
-// `replace`) or the file cannot be written.
-bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace);
-
-// True when `a` and `b` both exist and are one and the same file, whatever
-// names lead to it (links, a second name of the same file).
-bool sameFile(const char* a, const char* b);
 
 } // namespace pfi

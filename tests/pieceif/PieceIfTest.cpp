@@ -60,13 +60,13 @@ Bytes pattern(std::size_t size, unsigned seed)
 Bytes readFile(const std::string& path)
 {
     Bytes b;
-    EXPECT_TRUE(pfi::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
+    EXPECT_TRUE(wholefile::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
     return b;
 }
 
 void writeFile(const std::string& path, const Bytes& b)
 {
-    ASSERT_TRUE(pfi::writeNewFile(path.c_str(), b, true)) << path;
+    ASSERT_TRUE(wholefile::writeNewFile(path.c_str(), b, true)) << path;
 }
 
 bool exists(const std::string& path)
@@ -610,7 +610,7 @@ TEST_F(PieceIf, FileNamedLikeADeviceIsNotRead)
     // The files themselves are ordinary disk files and stay as they were.
     for (const std::string& local : locals) {
         Bytes back;
-        EXPECT_TRUE(pfi::readWholeFile(("\\\\?\\" + local).c_str(), &back, 1000)) << local;
+        EXPECT_TRUE(wholefile::readWholeFile(("\\\\?\\" + local).c_str(), &back, 1000)) << local;
         EXPECT_EQ(back, pattern(100, 20)) << local;
     }
     EXPECT_EQ(ismPFFSWrite("log.dat", ordinary.c_str()), 0);

@@ -171,7 +171,7 @@ bool load(const char* path, pfi::Image* img)
 bool inspect(const char* path, pfi::Image* img, std::vector<pfi::Fault>* faults)
 {
     std::vector<std::uint8_t> bytes;
-    if (!pfi::readWholeFile(path, &bytes, 17u * 1024 * 1024)) {
+    if (!wholefile::readWholeFile(path, &bytes, 17u * 1024 * 1024)) {
         error(std::string(path) + ": not a usable image: the file cannot be read (missing, unreadable or far "
                                   "too large)");
         return false;
@@ -222,7 +222,7 @@ int writeOut(const char* out, const std::vector<std::uint8_t>& data, bool force)
     if (!force && exists(out)) {
         return error(std::string(out) + ": already exists (use --force to replace it)");
     }
-    if (!pfi::writeNewFile(out, data, force)) {
+    if (!wholefile::writeNewFile(out, data, force)) {
         return error(std::string(out) + ": cannot be written");
     }
     return 0;
@@ -251,11 +251,11 @@ int cmdCreate(int argc, char** argv)
     }
     const char* path = a.operands[0];
     const bool force = a.has("--force");
-    if (!force && pfi::fileSize(path) >= 0) {
+    if (!force && wholefile::fileSize(path) >= 0) {
         return error(std::string(path) + ": already exists (use --force to replace it)");
     }
     const pfi::Image img = pfi::Image::blank(a.has("--2mb") ? pfi::FLASH_2M : pfi::FLASH_512K);
-    if (!pfi::writeNewFile(path, img.bytes(), force)) {
+    if (!wholefile::writeNewFile(path, img.bytes(), force)) {
         return error(std::string(path) + ": cannot be written");
     }
     return 0;
@@ -330,7 +330,7 @@ int cmdExtract(int argc, char** argv)
         reportDamage(path, faults);
         return error(std::string(name) + ": damaged itself; nothing written");
     }
-    if (pfi::sameFile(out, path)) {
+    if (wholefile::sameFile(out, path)) {
         return error(std::string(out) + ": is the image itself; nothing written");
     }
     std::vector<std::uint8_t> data;
@@ -368,7 +368,7 @@ int cmdAdd(int argc, char** argv)
         deviceName = static_cast<const char*>(lastComponent(local));
     }
     std::vector<std::uint8_t> data;
-    if (!pfi::readWholeFile(local, &data, kLocalLimit)) {
+    if (!wholefile::readWholeFile(local, &data, kLocalLimit)) {
         return error(std::string(local) + ": cannot be read");
     }
     const int rc = img.writeFile(deviceName.c_str(), data.data(), data.size());

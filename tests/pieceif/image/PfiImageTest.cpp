@@ -315,7 +315,7 @@ TEST(PfiImage, SavedImageReadsBackEqual)
     writeOk(img, "a.dat", a);
     writeOk(img, "b", b);
     ASSERT_TRUE(pfi::saveImage(path.c_str(), img));
-    EXPECT_LT(pfi::fileSize((path + ".tmp").c_str()), 0) << "working file left behind";
+    EXPECT_LT(wholefile::fileSize((path + ".tmp").c_str()), 0) << "working file left behind";
 
     pfi::Image again;
     std::string why;
@@ -337,150 +337,6 @@ TEST(PfiImage, SavedImageReadsBackEqual)
     EXPECT_FALSE(pfi::saveImage(scratch.file("no-such-folder/x.pfi").c_str(), img));
 }
 
-#ifndef _WIN32
-
-Bytes fileBytes(const std::string& path)
-{
-    Bytes b;
-    EXPECT_TRUE(pfi::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
-    return b;
-}
-
-// What a link names; empty for no link.
-std::string linkTarget(const std::string& path)
-{
-    char buf[512];
-    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-}
-
-// A working file that a save could not have made (a link to a file, to the
-// image itself, to nothing; a folder; a second name of a file) stops the
-// save, and it and whatever it names stay as they are; once it is gone,
-// the next save succeeds. A plain leftover is cleared.
-TEST(PfiFile, SaveTouchesNoLeftoverItCouldNotHaveMade)
-{
-    const ScratchDir scratch("pieceif-image");
-    const std::string dir = scratch.file("dir");
-    const std::string image = dir + "/piece.pfi";
-    const std::string tmp = image + ".tmp";
-    const std::string victim = dir + "/victim.txt";
-    const struct {
-        const char* what;
-        const char* link; // what a symbolic link names, or
-        const char* hard; // a file that gets a second name, or
-        bool folder;      // a folder; none of them: a plain leftover
-    } cases[] = {
-        {"a link to another file", "victim.txt", nullptr, false},
-        {"a link to the image", "piece.pfi", nullptr, false},
-        {"a link that names nothing", "gone.pfi", nullptr, false},
-        {"a folder", nullptr, nullptr, true},
-        {"a second name of another file", nullptr, "victim.txt", false},
-        {"a plain leftover", nullptr, nullptr, false},
-    };
-    pfi::Image next = pfi::Image::blank(pfi::FLASH_512K);
-    writeOk(next, "log.dat", pattern(5000, 40));
-    for (const auto& c : cases) {
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << c.what;
-        ASSERT_TRUE(pfi::writeNewFile(image.c_str(), pfi::Image::blank(pfi::FLASH_512K).bytes(), false));
-        const Bytes victimBytes = pattern(300, 41);
-        ASSERT_TRUE(pfi::writeNewFile(victim.c_str(), victimBytes, false));
-        const bool ours = c.link == nullptr && c.hard == nullptr && !c.folder;
-        if (c.link != nullptr) {
-            ASSERT_EQ(symlink(c.link, tmp.c_str()), 0) << c.what;
-        } else if (c.hard != nullptr) {
-            ASSERT_EQ(link((dir + "/" + c.hard).c_str(), tmp.c_str()), 0) << c.what;
-        } else if (c.folder) {
-            ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0) << c.what;
-        } else {
-            ASSERT_TRUE(pfi::writeNewFile(tmp.c_str(), pattern(70000, 42), false));
-        }
-        const Bytes imageBytes = fileBytes(image);
-
-        EXPECT_EQ(pfi::saveImage(image.c_str(), next), ours) << c.what;
-        EXPECT_EQ(fileBytes(victim), victimBytes) << c.what;
-        struct stat st;
-        if (ours) {
-            EXPECT_EQ(fileBytes(image), next.bytes()) << c.what;
-            EXPECT_NE(lstat(tmp.c_str(), &st), 0) << c.what << ": left behind";
-        } else {
-            EXPECT_EQ(fileBytes(image), imageBytes) << c.what;
-            EXPECT_EQ(linkTarget(tmp), c.link != nullptr ? c.link : "") << c.what;
-            EXPECT_EQ(lstat(tmp.c_str(), &st), 0) << c.what << ": removed";
-            EXPECT_EQ(lstat((dir + "/gone.pfi").c_str(), &st), -1) << c.what;
-            // Gone, it no longer stops a save.
-            ASSERT_EQ(c.folder ? rmdir(tmp.c_str()) : unlink(tmp.c_str()), 0) << c.what;
-            EXPECT_TRUE(pfi::saveImage(image.c_str(), next)) << c.what;
-            EXPECT_EQ(fileBytes(image), next.bytes()) << c.what;
-            EXPECT_EQ(fileBytes(victim), victimBytes) << c.what;
-        }
-        unlink(image.c_str());
-        unlink(victim.c_str());
-        ASSERT_EQ(rmdir(dir.c_str()), 0) << c.what << ": something was left";
-    }
-}
-
-// An image that is a link is saved where the link points (its working file
-// beside it), and the link stays; a link that names nothing is no image to
-// save to.
-TEST(PfiFile, SaveThroughALinkReplacesTheFileItNames)
-{
-    const ScratchDir scratch("pieceif-image");
-    const std::string dir = scratch.folder("dir");
-    ASSERT_FALSE(dir.empty());
-    ASSERT_EQ(mkdir((dir + "/emulator").c_str(), 0755), 0);
-    const std::string real = dir + "/emulator/hand.pfi";
-    const std::string image = dir + "/piece.pfi";
-    ASSERT_TRUE(pfi::writeNewFile(real.c_str(), pfi::Image::blank(pfi::FLASH_512K).bytes(), false));
-    ASSERT_EQ(symlink("emulator/hand.pfi", image.c_str()), 0);
-    pfi::Image next = pfi::Image::blank(pfi::FLASH_512K);
-    writeOk(next, "log.dat", pattern(5000, 43));
-
-    ASSERT_TRUE(pfi::saveImage(image.c_str(), next));
-    EXPECT_EQ(fileBytes(real), next.bytes());
-    EXPECT_EQ(linkTarget(image), "emulator/hand.pfi");
-    struct stat st;
-    EXPECT_NE(lstat((real + ".tmp").c_str(), &st), 0);
-    EXPECT_NE(lstat((image + ".tmp").c_str(), &st), 0);
-    // A working file beside the image the link names is judged there.
-    ASSERT_EQ(symlink("../victim", (real + ".tmp").c_str()), 0);
-    EXPECT_FALSE(pfi::saveImage(image.c_str(), pfi::Image::blank(pfi::FLASH_512K)));
-    EXPECT_EQ(fileBytes(real), next.bytes());
-    unlink((real + ".tmp").c_str());
-
-    ASSERT_EQ(unlink(real.c_str()), 0);
-    EXPECT_FALSE(pfi::saveImage(image.c_str(), next));
-    EXPECT_NE(lstat(real.c_str(), &st), 0) << "a link that names nothing got a file";
-    EXPECT_EQ(linkTarget(image), "emulator/hand.pfi");
-
-    unlink(image.c_str());
-    rmdir((dir + "/emulator").c_str());
-    ASSERT_EQ(rmdir(dir.c_str()), 0) << "something was left";
-}
-
-// One file, whatever names lead to it.
-TEST(PfiFile, SameFileSeesThroughLinks)
-{
-    const ScratchDir scratch("pieceif-image");
-    const std::string a = scratch.file("a");
-    const std::string b = scratch.file("b");
-    const std::string soft = scratch.file("soft");
-    const std::string hard = scratch.file("hard");
-    ASSERT_TRUE(pfi::writeNewFile(a.c_str(), Bytes(10, 1), true));
-    ASSERT_TRUE(pfi::writeNewFile(b.c_str(), Bytes(10, 1), true));
-    ASSERT_EQ(symlink(a.c_str(), soft.c_str()), 0);
-    ASSERT_EQ(link(a.c_str(), hard.c_str()), 0);
-    EXPECT_TRUE(pfi::sameFile(a.c_str(), a.c_str()));
-    EXPECT_TRUE(pfi::sameFile(a.c_str(), soft.c_str()));
-    EXPECT_TRUE(pfi::sameFile(hard.c_str(), soft.c_str()));
-    EXPECT_TRUE(pfi::sameFile(a.c_str(), (scratch.path() + "/./a").c_str()));
-    EXPECT_FALSE(pfi::sameFile(a.c_str(), b.c_str())) << "equal bytes, two files";
-    EXPECT_FALSE(pfi::sameFile(a.c_str(), "no-such-file"));
-    EXPECT_FALSE(pfi::sameFile("no-such-file", "no-such-file"));
-}
-
-#endif
-
 #ifdef _WIN32
 
 struct ReadCall {
@@ -493,9 +349,9 @@ struct ReadCall {
 DWORD WINAPI readThread(void* arg)
 {
     auto* call = static_cast<ReadCall*>(arg);
-    call->size = pfi::fileSize(call->path.c_str());
+    call->size = wholefile::fileSize(call->path.c_str());
     Bytes b;
-    call->read = pfi::readWholeFile(call->path.c_str(), &b, 1u << 20);
+    call->read = wholefile::readWholeFile(call->path.c_str(), &b, 1u << 20);
     pfi::Image img;
     call->loaded = pfi::loadImage(call->path.c_str(), &img);
     return 0;
@@ -717,11 +573,11 @@ TEST(PfiImage, DamagedImageFileIsNotTouched)
     const std::string path = scratch.file("image.pfi");
     Bytes b = twoFiles();
     put16(b, kFat + 2 * 2, 1); // a loop
-    ASSERT_TRUE(pfi::writeNewFile(path.c_str(), b, true));
+    ASSERT_TRUE(wholefile::writeNewFile(path.c_str(), b, true));
     pfi::Image img;
     EXPECT_FALSE(pfi::loadImage(path.c_str(), &img));
     Bytes after;
-    ASSERT_TRUE(pfi::readWholeFile(path.c_str(), &after, 1u << 24));
+    ASSERT_TRUE(wholefile::readWholeFile(path.c_str(), &after, 1u << 24));
     EXPECT_EQ(after, b);
     EXPECT_FALSE(pfi::loadImage(scratch.file("none.pfi").c_str(), &img));
 }

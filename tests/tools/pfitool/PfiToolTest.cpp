@@ -94,13 +94,13 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
 Bytes readAll(const std::string& path)
 {
     Bytes b;
-    EXPECT_TRUE(pfi::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
+    EXPECT_TRUE(wholefile::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
     return b;
 }
 
 void writeAll(const std::string& path, const Bytes& b)
 {
-    ASSERT_TRUE(pfi::writeNewFile(path.c_str(), b, true));
+    ASSERT_TRUE(wholefile::writeNewFile(path.c_str(), b, true));
 }
 
 bool contains(const std::string& text, const std::string& part)

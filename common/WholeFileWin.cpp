@@ -1,0 +1,300 @@
+// Whole files on Windows: the system's own calls, wide where a final path
+// or a reparse point has to be seen.
+#include "common/WholeFile.h"
+
+#include <algorithm>
+#include <string>
+
+#include <windows.h>
+#include <winternl.h>
+
+namespace wholefile {
+
+namespace {
+
+bool writeAll(HANDLE h, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        DWORD wrote = 0;
+        if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) {
+            return false;
+        }
+        done += wrote;
+    }
+    return true;
+}
+
+// Writes, flushes and closes; false when any of it fails.
+bool writeFlushClose(HANDLE h, const std::vector<std::uint8_t>& bytes)
+{
+    const bool ok = writeAll(h, bytes) && FlushFileBuffers(h);
+    return CloseHandle(h) && ok;
+}
+
+// Opens a disk file for reading, whoever else has it open (a browser may be
+// writing its log). A name such as aux.dat or COM1.TXT, in any folder, opens
+// a device, whose read may never return: anything but a disk file is taken
+// as a file that cannot be opened.
+HANDLE openForReading(const char* path)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// The save works on UTF-16 paths, since the final path of a file (below)
+// may hold characters that the ANSI code page lacks. False for bytes that
+// are no text of the code page.
+bool widen(const char* path, std::wstring* out)
+{
+    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (n <= 0) {
+        return false;
+    }
+    out->assign(static_cast<std::size_t>(n), L'\0');
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, &(*out)[0], n) != n) {
+        return false;
+    }
+    out->resize(static_cast<std::size_t>(n - 1));
+    return true;
+}
+
+// Opens a file or a folder only to look at it, whoever else has it open.
+// With `linkItself`, a link (a reparse point) is opened as itself.
+HANDLE openToLook(const std::wstring& path, DWORD access, bool linkItself)
+{
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (linkItself ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
+                       nullptr);
+}
+
+typedef DWORD(WINAPI* FinalPathCall)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// The full path of an open file or folder with every link on the way
+// followed, without the "\\?\" prefix. False where the system cannot say:
+// Windows XP lacks the call (and has no links to files), so it is looked up
+// when first needed.
+bool finalPath(HANDLE h, std::wstring* out)
+{
+    static const FinalPathCall s_call = reinterpret_cast<FinalPathCall>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
+    if (s_call == nullptr) {
+        return false;
+    }
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = s_call(h, &path[0], static_cast<DWORD>(path.size()), 0);
+    if (n >= path.size()) { // the size needed, terminator included
+        path.assign(n, L'\0');
+        n = s_call(h, &path[0], n, 0);
+    }
+    if (n == 0 || n >= path.size()) {
+        return false;
+    }
+    path.resize(n);
+    const std::wstring unc = L"\\\\?\\UNC\\";
+    const std::wstring local = L"\\\\?\\";
+    if (path.compare(0, unc.size(), unc) == 0) {
+        *out = L"\\\\" + path.substr(unc.size());
+    } else if (path.compare(0, local.size(), local) == 0) {
+        *out = path.substr(local.size());
+    } else {
+        *out = path;
+    }
+    return true;
+}
+
+// The file that a save to `path` replaces: the file a link names, else
+// `path` itself (also where nothing of that name exists yet). False when
+// something is there that cannot be opened, as a link that names nothing.
+bool saveTarget(const std::wstring& path, std::wstring* out)
+{
+    HANDLE h = openToLook(path, 0, false);
+    if (h == INVALID_HANDLE_VALUE) {
+        *out = path;
+        return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
+    std::wstring final;
+    const bool known = finalPath(h, &final);
+    CloseHandle(h);
+    *out = known ? final : path;
+    return true;
+}
+
+// False when the open file is known to lie elsewhere than `path` says.
+// Under Wine a symbolic link to a file opens as the file it names, and
+// nothing in its attributes tells, but its final path is that file's: it
+// must be the final path of the folder in `path`, then the name in `path`.
+// Where final paths are unknown (Windows XP), Windows' own links show in
+// the attributes instead.
+bool namedAs(HANDLE h, const std::wstring& path)
+{
+    std::wstring self;
+    if (!finalPath(h, &self)) {
+        return true;
+    }
+    const std::size_t cut = path.find_last_of(L"\\/");
+    const std::wstring name = cut == std::wstring::npos ? path : path.substr(cut + 1);
+    HANDLE d = openToLook(cut == std::wstring::npos ? L"." : path.substr(0, cut + 1), 0, false);
+    if (d == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    std::wstring folder;
+    const bool known = finalPath(d, &folder);
+    CloseHandle(d);
+    if (!known) {
+        return false;
+    }
+    if (folder.empty() || folder.back() != L'\\') {
+        folder += L'\\';
+    }
+    const std::wstring expected = folder + name;
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, self.c_str(), static_cast<int>(self.size()),
+                          expected.c_str(), static_cast<int>(expected.size())) == CSTR_EQUAL;
+}
+
+// Removes a working file that an earlier save left behind, when it is one
+// that a save could have made: a disk file of one name, no link or other
+// reparse point, no folder. It is judged and removed through one handle, so
+// that what is removed is what was judged. False, with nothing removed,
+// for anything else.
+bool removeLeftover(const std::wstring& tmp)
+{
+    HANDLE h = openToLook(tmp, DELETE, true);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool plain = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                 (info.dwFileAttributes & notPlain) == 0 && info.nNumberOfLinks == 1 && namedAs(h, tmp);
+    if (plain) {
+        FILE_DISPOSITION_INFORMATION gone = {TRUE};
+        IO_STATUS_BLOCK status;
+        plain = NtSetInformationFile(h, &status, &gone, sizeof gone, FileDispositionInformation) >= 0;
+    }
+    CloseHandle(h);
+    return plain;
+}
+
+// The identity of an existing disk file, through whatever links lead to it.
+bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info)
+{
+    std::wstring wide;
+    if (!widen(path, &wide)) {
+        return false;
+    }
+    HANDLE h = openToLook(wide, 0, false);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, info);
+    CloseHandle(h);
+    return ok;
+}
+
+} // namespace
+
+std::int64_t fileSize(const char* path)
+{
+    HANDLE h = openForReading(path);
+    if (h == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    LARGE_INTEGER size;
+    const BOOL ok = GetFileSizeEx(h, &size);
+    CloseHandle(h);
+    return ok ? size.QuadPart : -1;
+}
+
+bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit)
+{
+    HANDLE h = openForReading(path);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER size;
+    bool ok =
+        GetFileSizeEx(h, &size) && size.QuadPart >= 0 && static_cast<std::uint64_t>(size.QuadPart) <= limit;
+    if (ok) {
+        out->assign(static_cast<std::size_t>(size.QuadPart), 0);
+        std::size_t done = 0;
+        while (ok && done < out->size()) {
+            DWORD got = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out->size() - done, 1u << 20));
+            ok = ReadFile(h, out->data() + done, chunk, &got, nullptr) && got > 0;
+            done += got;
+        }
+        // A file that grew meanwhile is not taken either.
+        DWORD extra = 0;
+        std::uint8_t probe;
+        ok = ok && ReadFile(h, &probe, 1, &extra, nullptr) && extra == 0;
+    }
+    CloseHandle(h);
+    return ok;
+}
+
+bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes)
+{
+    std::wstring given;
+    std::wstring target;
+    if (!widen(path, &given) || !saveTarget(given, &target)) {
+        return false;
+    }
+    // A read-only file is not replaced (Windows refuses to move a file over
+    // one; Wine does not, so it is asked first).
+    const DWORD attr = GetFileAttributesW(target.c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    // A working file left by a save that was cut short is cleared first;
+    // anything else of that name stops the save. A link that names nothing
+    // shows as no file under Wine; the new working file is not made over it.
+    const std::wstring tmp = target + L".tmp";
+    if (GetFileAttributesW(tmp.c_str()) != INVALID_FILE_ATTRIBUTES && !removeLeftover(tmp)) {
+        return false;
+    }
+    HANDLE h =
+        CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (!writeFlushClose(h, bytes) ||
+        !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace)
+{
+    if (replace) {
+        return saveFileAtomically(path, bytes);
+    }
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (!writeFlushClose(h, bytes)) {
+        DeleteFileA(path);
+        return false;
+    }
+    return true;
+}
+
+bool sameFile(const char* a, const char* b)
+{
+    BY_HANDLE_FILE_INFORMATION x;
+    BY_HANDLE_FILE_INFORMATION y;
+    return identify(a, &x) && identify(b, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+} // namespace wholefile
