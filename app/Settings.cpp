@@ -6,9 +6,9 @@
 #include "app/MainDlg.h"
 
 #include "app/App.h"
+#include "common/ArchiveName.h"
 #include "common/Mbcs.h"
 #include "settings/ProfileSection.h"
-#include "transfer/Copies.h"
 
 #include <cstring>
 #include <string>

@@ -9,13 +9,10 @@
 // (ismExit) once, on every way out.
 #pragma once
 
+#include "common/ArchiveName.h"
 #include "input/OperationView.h"
 
 #include <afxstr.h>
-
-// The archive's name when the archive-name box is empty; also what the box
-// shows when the settings file names none.
-const char kDefaultArchiveName[] = "2chlog";
 
 class CopyView : public OperationView {
 public:
