@@ -1,8 +1,10 @@
 // Whole files on POSIX systems (the native tree: pfitool and the tests).
 #include "common/WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -13,11 +15,11 @@ namespace wholefile {
 
 namespace {
 
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -29,10 +31,41 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-bool writeFlushClose(int fd, const std::vector<std::uint8_t>& bytes)
+bool writeFlushClose(int fd, const std::uint8_t* data, std::size_t size)
 {
-    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+// True when the file at `path` holds exactly `size` bytes at `data`, read
+// through a descriptor of its own.
+bool readsBack(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    std::vector<std::uint8_t> chunk(std::min<std::size_t>(size + 1, 1u << 20));
+    std::size_t done = 0;
+    bool same = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            same = n == 0 && done == size;
+            break;
+        }
+        const std::size_t got = static_cast<std::size_t>(n);
+        if (got > size - done || std::memcmp(chunk.data(), data + done, got) != 0) {
+            same = false;
+            break;
+        }
+        done += got;
+    }
+    ::close(fd);
+    return same;
 }
 
 // The file that a save to `path` replaces: the file a link names, else
@@ -94,6 +127,12 @@ bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64
 
 bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes)
 {
+    return saveFileAtomically(path, bytes.data(), bytes.size());
+}
+
+bool saveFileAtomically(const char* path, const void* data, std::size_t size)
+{
+    const std::uint8_t* const bytes = static_cast<const std::uint8_t*>(data);
     std::string target;
     if (!saveTarget(path, &target)) {
         return false;
@@ -110,7 +149,8 @@ bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes
     if (fd < 0) {
         return false;
     }
-    if (!writeFlushClose(fd, bytes) || ::rename(tmp.c_str(), target.c_str()) != 0) {
+    if (!writeFlushClose(fd, bytes, size) || !readsBack(tmp, bytes, size) ||
+        ::rename(tmp.c_str(), target.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }
@@ -126,7 +166,7 @@ bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool
     if (fd < 0) {
         return false;
     }
-    if (!writeFlushClose(fd, bytes)) {
+    if (!writeFlushClose(fd, bytes.data(), bytes.size())) {
         ::unlink(path);
         return false;
     }

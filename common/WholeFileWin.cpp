@@ -3,6 +3,7 @@
 #include "common/WholeFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include <windows.h>
@@ -12,13 +13,13 @@ namespace wholefile {
 
 namespace {
 
-bool writeAll(HANDLE h, const std::vector<std::uint8_t>& bytes)
+bool writeAll(HANDLE h, const std::uint8_t* data, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    while (done < size) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 20));
         DWORD wrote = 0;
-        if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) {
+        if (!WriteFile(h, data + done, chunk, &wrote, nullptr) || wrote == 0) {
             return false;
         }
         done += wrote;
@@ -27,9 +28,9 @@ bool writeAll(HANDLE h, const std::vector<std::uint8_t>& bytes)
 }
 
 // Writes, flushes and closes; false when any of it fails.
-bool writeFlushClose(HANDLE h, const std::vector<std::uint8_t>& bytes)
+bool writeFlushClose(HANDLE h, const std::uint8_t* data, std::size_t size)
 {
-    const bool ok = writeAll(h, bytes) && FlushFileBuffers(h);
+    const bool ok = writeAll(h, data, size) && FlushFileBuffers(h);
     return CloseHandle(h) && ok;
 }
 
@@ -73,6 +74,38 @@ HANDLE openToLook(const std::wstring& path, DWORD access, bool linkItself)
     return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
                        nullptr);
+}
+
+// True when the file at `path` holds exactly `size` bytes at `data`, as
+// the system gives them back through a handle of its own.
+bool readsBack(const std::wstring& path, const std::uint8_t* data, std::size_t size)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    std::vector<std::uint8_t> chunk(std::min<std::size_t>(size + 1, 1u << 20));
+    std::size_t done = 0;
+    bool same = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+            same = false;
+            break;
+        }
+        if (got == 0) {
+            same = done == size;
+            break;
+        }
+        if (got > size - done || std::memcmp(chunk.data(), data + done, got) != 0) {
+            same = false;
+            break;
+        }
+        done += got;
+    }
+    CloseHandle(h);
+    return same;
 }
 
 typedef DWORD(WINAPI* FinalPathCall)(HANDLE, LPWSTR, DWORD, DWORD);
@@ -242,6 +275,12 @@ bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64
 
 bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes)
 {
+    return saveFileAtomically(path, bytes.data(), bytes.size());
+}
+
+bool saveFileAtomically(const char* path, const void* data, std::size_t size)
+{
+    const std::uint8_t* const bytes = static_cast<const std::uint8_t*>(data);
     std::wstring given;
     std::wstring target;
     if (!widen(path, &given) || !saveTarget(given, &target)) {
@@ -256,7 +295,7 @@ bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes
     // A working file left by a save that was cut short is cleared first;
     // anything else of that name stops the save. A link that names nothing
     // shows as no file under Wine; the new working file is not made over it.
-    const std::wstring tmp = target + L".tmp";
+    std::wstring tmp = target + L".tmp";
     if (GetFileAttributesW(tmp.c_str()) != INVALID_FILE_ATTRIBUTES && !removeLeftover(tmp)) {
         return false;
     }
@@ -265,7 +304,23 @@ bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
-    if (!writeFlushClose(h, bytes) ||
+    // Where the working file really is. A program without the rights to
+    // write into a protected folder has its new files put into the user's
+    // VirtualStore by Windows (when the program asks for no execution level,
+    // as this one); each of its writes to an old file of that folder goes to
+    // a copy there, which every later open then finds first. The old file
+    // is replaced beside the working file, in the folder where the system
+    // put it: where the program's other writes of that file land too.
+    std::wstring landed;
+    if (finalPath(h, &landed)) {
+        const std::size_t cut = target.find_last_of(L"\\/");
+        const std::size_t at = landed.find_last_of(L"\\/");
+        if (cut != std::wstring::npos && at != std::wstring::npos) {
+            target = landed.substr(0, at + 1) + target.substr(cut + 1);
+            tmp = landed;
+        }
+    }
+    if (!writeFlushClose(h, bytes, size) || !readsBack(tmp, bytes, size) ||
         !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(tmp.c_str());
         return false;
@@ -282,7 +337,7 @@ bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
-    if (!writeFlushClose(h, bytes)) {
+    if (!writeFlushClose(h, bytes.data(), bytes.size())) {
         DeleteFileA(path);
         return false;
     }
