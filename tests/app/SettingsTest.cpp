@@ -6,6 +6,8 @@
 namespace dialogtest {
 namespace {
 
+using namespace std::string_literals;
+
 class Settings : public DialogTest {
 protected:
     std::vector<std::string> remembered() { return toVector(MainDlgProbe::selPaths(dlg())); }
@@ -238,9 +240,10 @@ std::string repeated(const std::string& text, int times)
     return out;
 }
 
-// The dialog reads the remembered selection with one read of the section;
-// for every starting file it must come out as the reads per key give it.
-TEST_F(Settings, RememberedSelectionFromTheSectionIsWhatReadsPerKeyGive)
+// The dialog reads the file once, with the project's own reader; for every
+// starting file the remembered selection must come out as the reads per key
+// give it.
+TEST_F(Settings, RememberedSelectionFromOneReadIsWhatReadsPerKeyGive)
 {
     const std::string a = "C:\\logs\\a.dat";
     const std::string b = "C:\\logs\\b.dat";
@@ -252,9 +255,12 @@ TEST_F(Settings, RememberedSelectionFromTheSectionIsWhatReadsPerKeyGive)
     const std::string b259(259, 'b');
     const std::string utf8Bom = "\xEF\xBB\xBF";
     std::string utf16;
+    std::string utf16be;
     for (char ch : std::string("[default]\r\ncount=1\r\nselect0=C:\\a.dat\r\n")) {
         utf16 += ch;
         utf16 += '\0';
+        utf16be += '\0';
+        utf16be += ch;
     }
     struct Case {
         const char* name;
@@ -363,12 +369,33 @@ TEST_F(Settings, RememberedSelectionFromTheSectionIsWhatReadsPerKeyGive)
         {"a NUL byte inside a value",
          "[default]\r\ncount=2\r\nselect0=C:\\a" + std::string(1, '\0') + "b\r\nselect1=" + b,
          {"C:\\a", b}},
-        // A file in Unicode: the section's names come back through the ANSI
-        // code page, where é becomes e; the dialog reads such a file per key.
+        {"trailing spaces after names and values",
+         "[default]  \r\ncount  =2  \r\nselect0  =" + a + "  \r\nselect1\t=\t" + b + "\t\r\n",
+         {a, b}},
+        {"quoted values with spaces after them", "[default]\r\ncount=1\r\nselect0=\"" + a + "\"  \r\n", {a}},
+        {"a NUL in a name",
+         "[default]\r\ncount=2\r\nselect0\0x="s + a + "\r\nselect0=" + b + "\r\nselect1=" + c,
+         {a, c}},
+        {"a section name cut by a NUL", "[default\0x]\r\ncount=1\r\nselect0="s + a + "\r\n", {a}},
+        {"a section without a name after [default]",
+         "[default]\r\ncount=2\r\nselect0=" + a + "\r\n[]\r\nselect1=" + b + "\r\n",
+         {a}},
+        {"a lead byte that takes a line end along",
+         "[default]\r\ncount=2\r\nselect0=C:\\a\x81\r\nselect1=" + b + "\r\n",
+         {"C:\\a\x81\x45", b}},
+        {"a lead byte that takes \"=\" along", "[default]\r\ncount=1\r\nselect0\x81=" + a + "\r\n", {}},
+        // A file in Unicode: its names are compared in Unicode, its values
+        // come back through the ANSI code page (where é becomes e).
         {"UTF-8 with its mark, a name that turns into the key",
          utf8Bom + "[default]\r\ncount=1\r\ns\xc3\xa9lect0=C:\\x.dat\r\nselect0=" + a + "\r\n",
          {a}},
+        {"UTF-8 with its mark, a path of kanji and of letters the code page lacks",
+         utf8Bom +
+             "[default]\r\ncount=2\r\nselect0=C:\\\xe8\xa1\xa8\\\xe3\x82\xb9.dat\r\nselect1=C:\\\xc3\xa9.dat\r\n",
+         {"C:\\\x95\x5c\\\x83\x58.dat", "C:\\e.dat"}},
         {"UTF-16 with its mark", "\xFF\xFE" + utf16, {"C:\\a.dat"}},
+        {"UTF-16 in the other byte order", "\xFE\xFF" + utf16be, {"C:\\a.dat"}},
+        {"UTF-16 without its mark is read in the code page", utf16, {}},
     };
     int serial = 0;
     for (const Case& k : cases) {
@@ -424,6 +451,32 @@ TEST_F(Settings, AnEmptiedListForgetsTheSelectionButLeavesOldKeys)
     openDialog();
     takePostedRefresh();
     EXPECT_TRUE(remembered().empty());
+}
+
+// Another program can put line breaks into the boxes (WM_SETTEXT). Each
+// value is saved as its first line, as a single-line box keeps only the
+// first line of what is pasted into it: no box adds a key or a section, and
+// the remembered selection comes back.
+TEST_F(Settings, ALineBreakInABoxAddsNoKeyAndNoSection)
+{
+    const std::string folder = m_scratch.file("logs");
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    openDialog();
+    takePostedRefresh();
+    ::SetWindowTextA(item(IDC_FOLDER), (folder + "\r\nselect0=C:\\forged.dat\r\n[forged]").c_str());
+    ::SetWindowTextA(item(IDC_ZIPNAME), "a\r\ncount=0\r\n[other]\r\nkeep=2");
+    MainDlgProbe::addRow(dlg(), "one", "C:\\logs\\1.dat");
+    MainDlgProbe::threadList(dlg()).SetSel(0, TRUE);
+    closeDialog();
+    m_dlg.reset();
+    EXPECT_EQ(readSettings(),
+              "[default]\r\nfolder=" + folder + "\r\nzfname=a\r\nselect0=C:\\logs\\1.dat\r\ncount=1\r\n");
+
+    openDialog();
+    takePostedRefresh();
+    EXPECT_EQ(text(IDC_FOLDER), folder);
+    EXPECT_EQ(text(IDC_ZIPNAME), "a");
+    EXPECT_EQ(remembered(), std::vector<std::string>({"C:\\logs\\1.dat"}));
 }
 
 TEST_F(Settings, RoundTripOfShiftJisTexts)
@@ -510,8 +563,7 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
          three, "C:\\logs"},
         {"blank lines inside the section",
          "[default]\r\n\r\nfolder=C:\\x\r\n\r\n\r\nzfname=abc\r\n\r\n[next]\r\nc=3\r\n", three, "C:\\logs"},
-        // Comments are no entries for the profile functions: a write of the
-        // whole section would drop them, so the file is written per key.
+        // Comments stay where they are, whatever the save writes around them.
         {"comments inside the section",
          "[default]\r\n; remembered by hand\r\nfolder=C:\\x\r\n;zfname=old\r\nzfname=abc\r\n[next]\r\n;kept\r\nc=3\r\n",
          three, "C:\\logs"},
@@ -533,7 +585,6 @@ TEST_F(Settings, SavingOnceGivesTheSameFileAsOneWritePerKey)
          "[default]\r\n;mine\r\nfolder=C:\\logs\r\nzfname=2chlog\r\ncount=0\r\n",
          {},
          "C:\\logs"},
-        // What is no comment for them goes into the one write as it is.
         {"\"#\" lines are entries", "[default]\r\n#mine=1\r\nfolder=C:\\x\r\n", three, "C:\\logs"},
         {"a full-width space before \";\" makes an entry", "[default]\r\n\x81\x40;mine=1\r\nfolder=C:\\x\r\n",
          three, "C:\\logs"},
