@@ -560,7 +560,8 @@ enum class Thing {
 };
 
 // Puts `thing` at `path` (IN_MISSING_FOLDER: a path below it); the path,
-// or an empty text when it cannot be made here.
+// or an empty text when it cannot be made here (a device but by root, a
+// socket whose path is longer than a socket's address holds).
 std::string make(Thing thing, const std::string& path)
 {
     switch (thing) {
@@ -656,8 +657,9 @@ TEST(PfiTool, WhatIsReadMustBeAPlainFile)
             const ScratchDir place("pfitool-thing");
             const std::string path = make(t.thing, place.file("thing"));
             if (path.empty()) {
-                ASSERT_EQ(t.thing, Thing::DEVICE) << t.what << " cannot be made";
-                continue; // not root: no device of its own
+                ASSERT_TRUE(t.thing == Thing::DEVICE || t.thing == Thing::SOCKET)
+                    << t.what << " cannot be made";
+                continue; // not root, or a temporary folder too deep for a socket's path
             }
             ++made;
             std::vector<std::string> args = use.args;
@@ -677,7 +679,7 @@ TEST(PfiTool, WhatIsReadMustBeAPlainFile)
             EXPECT_NE(access(out.c_str(), F_OK), 0) << shown;
         }
     }
-    EXPECT_GE(made, 7 * 6);
+    EXPECT_GE(made, 6 * 6);
     EXPECT_EQ(readAll(img), before);
 }
 
@@ -713,8 +715,9 @@ TEST(PfiTool, WhatIsWrittenReplacesOnlyAPlainFile)
             const ScratchDir place("pfitool-thing");
             const std::string path = make(t.thing, place.file("thing"));
             if (path.empty()) {
-                ASSERT_EQ(t.thing, Thing::DEVICE) << t.what << " cannot be made";
-                continue; // not root: no device of its own
+                ASSERT_TRUE(t.thing == Thing::DEVICE || t.thing == Thing::SOCKET)
+                    << t.what << " cannot be made";
+                continue; // not root, or a temporary folder too deep for a socket's path
             }
             std::vector<std::string> args = use;
             for (std::string& a : args) {
