@@ -15,6 +15,28 @@ namespace wholefile {
 
 namespace {
 
+// Says why, when asked; false, for the callers' returns.
+bool fail(Failure* why, Failure::Kind kind, int code = 0)
+{
+    if (why != nullptr) {
+        why->kind = kind;
+        why->code = static_cast<unsigned long>(code);
+    }
+    return false;
+}
+
+// The system's error of the call that has just failed.
+bool failSystem(Failure* why)
+{
+    return fail(why, Failure::SYSTEM, errno);
+}
+
+// What `st` describes is no regular file: a folder, or something else.
+bool failNotPlain(const struct stat& st, Failure* why)
+{
+    return fail(why, S_ISDIR(st.st_mode) ? Failure::FOLDER : Failure::NOT_PLAIN);
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
 {
     std::size_t done = 0;
@@ -24,6 +46,7 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
             continue;
         }
         if (n <= 0) {
+            errno = n == 0 ? EIO : errno;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -31,30 +54,41 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
     return true;
 }
 
-bool writeFlushClose(int fd, const std::uint8_t* data, std::size_t size)
+bool writeFlushClose(int fd, const std::uint8_t* data, std::size_t size, Failure* why)
 {
     const bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    const int code = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok) {
+        return fail(why, Failure::SYSTEM, code);
+    }
+    return closed || failSystem(why);
 }
 
 // True when the file at `path` holds exactly `size` bytes at `data`, read
-// through a descriptor of its own.
-bool readsBack(const std::string& path, const std::uint8_t* data, std::size_t size)
+// through a descriptor of its own; else false, and why.
+bool readsBack(const std::string& path, const std::uint8_t* data, std::size_t size, Failure* why)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return failSystem(why);
     }
     std::vector<std::uint8_t> chunk(std::min<std::size_t>(size + 1, 1u << 20));
     std::size_t done = 0;
+    int code = 0;
     bool same = true;
     for (;;) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            same = n == 0 && done == size;
+        if (n < 0) {
+            code = errno;
+            same = false;
+            break;
+        }
+        if (n == 0) {
+            same = done == size;
             break;
         }
         const std::size_t got = static_cast<std::size_t>(n);
@@ -65,7 +99,52 @@ bool readsBack(const std::string& path, const std::uint8_t* data, std::size_t si
         done += got;
     }
     ::close(fd);
-    return same;
+    return same || fail(why, code != 0 ? Failure::SYSTEM : Failure::UNLIKE, code);
+}
+
+// Reads the open regular file `fd` whole (see readWholeFile).
+bool readOpen(int fd, std::vector<std::uint8_t>* out, std::uint64_t limit, Failure* why)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        return failSystem(why);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return failNotPlain(st, why);
+    }
+    // Opened without waiting; it is read as any file is.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return failSystem(why);
+    }
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) {
+        return fail(why, Failure::TOO_LARGE);
+    }
+    out->assign(static_cast<std::size_t>(st.st_size), 0);
+    std::size_t done = 0;
+    while (done < out->size()) {
+        const ssize_t n = ::read(fd, out->data() + done, out->size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return failSystem(why);
+        }
+        if (n == 0) {
+            return fail(why, Failure::CHANGED);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // A file that grew meanwhile is not taken either.
+    std::uint8_t probe;
+    ssize_t n;
+    do {
+        n = ::read(fd, &probe, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        return failSystem(why);
+    }
+    return n == 0 || fail(why, Failure::CHANGED);
 }
 
 // The file that a save to `path` replaces: the file a link names, else
@@ -89,6 +168,11 @@ bool saveTarget(const char* path, std::string* out)
 
 } // namespace
 
+std::string systemText(unsigned long code)
+{
+    return std::strerror(static_cast<int>(code));
+}
+
 std::int64_t fileSize(const char* path)
 {
     struct stat st;
@@ -98,75 +182,90 @@ std::int64_t fileSize(const char* path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit)
+bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit, Failure* why)
 {
-    const int fd = ::open(path, O_RDONLY);
-    if (fd < 0) {
-        return false;
-    }
+    // Only a regular file is opened: the open of a FIFO waits for a writer,
+    // and a device's may wait too. Should one take the file's place before
+    // the open, the open does not wait, and the open file is judged again.
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<std::uint64_t>(st.st_size) <= limit;
-    if (ok) {
-        out->assign(static_cast<std::size_t>(st.st_size), 0);
-        std::size_t done = 0;
-        while (ok && done < out->size()) {
-            const ssize_t n = ::read(fd, out->data() + done, out->size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            ok = n > 0;
-            done += ok ? static_cast<std::size_t>(n) : 0;
-        }
-        std::uint8_t probe;
-        ok = ok && ::read(fd, &probe, 1) == 0;
+    if (::stat(path, &st) != 0) {
+        return failSystem(why);
     }
+    if (!S_ISREG(st.st_mode)) {
+        return failNotPlain(st, why);
+    }
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return failSystem(why);
+    }
+    const bool ok = readOpen(fd, out, limit, why);
     ::close(fd);
     return ok;
 }
 
-bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes)
+bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes, Failure* why)
 {
-    return saveFileAtomically(path, bytes.data(), bytes.size());
+    return saveFileAtomically(path, bytes.data(), bytes.size(), why);
 }
 
-bool saveFileAtomically(const char* path, const void* data, std::size_t size)
+bool saveFileAtomically(const char* path, const void* data, std::size_t size, Failure* why)
 {
     const std::uint8_t* const bytes = static_cast<const std::uint8_t*>(data);
     std::string target;
     if (!saveTarget(path, &target)) {
-        return false;
+        return failSystem(why);
+    }
+    // Only a plain file is replaced: a folder, a device or a FIFO stays.
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return failNotPlain(st, why);
     }
     // A leftover working file is removed only when it is a plain file of
     // one name; the new one is made afresh, never through a link.
     const std::string tmp = target + ".tmp";
-    struct stat st;
-    if (::lstat(tmp.c_str(), &st) == 0 &&
-        (!S_ISREG(st.st_mode) || st.st_nlink != 1 || ::unlink(tmp.c_str()) != 0)) {
-        return false;
+    if (::lstat(tmp.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+            return fail(why, Failure::IN_THE_WAY);
+        }
+        if (::unlink(tmp.c_str()) != 0) {
+            return failSystem(why);
+        }
     }
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return failSystem(why);
     }
-    if (!writeFlushClose(fd, bytes, size) || !readsBack(tmp, bytes, size) ||
-        ::rename(tmp.c_str(), target.c_str()) != 0) {
+    if (!writeFlushClose(fd, bytes, size, why) || !readsBack(tmp, bytes, size, why)) {
         ::unlink(tmp.c_str());
         return false;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(tmp.c_str());
+        return fail(why, Failure::SYSTEM, code);
     }
     return true;
 }
 
-bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace)
+bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace, Failure* why)
 {
     if (replace) {
-        return saveFileAtomically(path, bytes);
+        return saveFileAtomically(path, bytes, why);
     }
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    // O_EXCL never opens what is there: a FIFO or a device is not waited on.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        const int code = errno;
+        struct stat st;
+        if (code != EEXIST) {
+            return fail(why, Failure::SYSTEM, code);
+        }
+        if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+            return failNotPlain(st, why);
+        }
+        return fail(why, Failure::EXISTS);
     }
-    if (!writeFlushClose(fd, bytes.data(), bytes.size())) {
+    if (!writeFlushClose(fd, bytes.data(), bytes.size(), why)) {
         ::unlink(path);
         return false;
     }

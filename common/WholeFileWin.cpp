@@ -13,6 +13,22 @@ namespace wholefile {
 
 namespace {
 
+// Says why, when asked; false, for the callers' returns.
+bool fail(Failure* why, Failure::Kind kind, DWORD code = 0)
+{
+    if (why != nullptr) {
+        why->kind = kind;
+        why->code = code;
+    }
+    return false;
+}
+
+// The system's error of the call that has just failed.
+bool failSystem(Failure* why)
+{
+    return fail(why, Failure::SYSTEM, GetLastError());
+}
+
 bool writeAll(HANDLE h, const std::uint8_t* data, std::size_t size)
 {
     std::size_t done = 0;
@@ -28,22 +44,76 @@ bool writeAll(HANDLE h, const std::uint8_t* data, std::size_t size)
 }
 
 // Writes, flushes and closes; false when any of it fails.
-bool writeFlushClose(HANDLE h, const std::uint8_t* data, std::size_t size)
+bool writeFlushClose(HANDLE h, const std::uint8_t* data, std::size_t size, Failure* why)
 {
     const bool ok = writeAll(h, data, size) && FlushFileBuffers(h);
-    return CloseHandle(h) && ok;
+    const DWORD code = GetLastError();
+    const bool closed = CloseHandle(h);
+    if (!ok) {
+        return fail(why, Failure::SYSTEM, code);
+    }
+    return closed || failSystem(why);
+}
+
+// True when the file at `path` holds exactly `size` bytes at `data`, as the
+// system gives them back through a handle of its own; else false, and why.
+bool readsBack(const std::wstring& path, const std::uint8_t* data, std::size_t size, Failure* why)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return failSystem(why);
+    }
+    std::vector<std::uint8_t> chunk(std::min<std::size_t>(size + 1, 1u << 20));
+    std::size_t done = 0;
+    bool same = true;
+    DWORD code = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+            code = GetLastError();
+            same = false;
+            break;
+        }
+        if (got == 0) {
+            same = done == size;
+            break;
+        }
+        if (got > size - done || std::memcmp(chunk.data(), data + done, got) != 0) {
+            same = false;
+            break;
+        }
+        done += got;
+    }
+    CloseHandle(h);
+    return same || fail(why, code != 0 ? Failure::SYSTEM : Failure::UNLIKE, code);
+}
+
+// True when `path` names a folder (through links).
+bool isFolder(const char* path)
+{
+    const DWORD attr = GetFileAttributesA(path);
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Opens a disk file for reading, whoever else has it open (a browser may be
 // writing its log). A name such as aux.dat or COM1.TXT, in any folder, opens
 // a device, whose read may never return: anything but a disk file is taken
 // as a file that cannot be opened.
-HANDLE openForReading(const char* path)
+HANDLE openForReading(const char* path, Failure* why)
 {
     HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError(); // a folder's is "access denied"
+        if (isFolder(path)) {
+            fail(why, Failure::FOLDER);
+        } else {
+            fail(why, Failure::SYSTEM, code);
+        }
+    } else if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
+        fail(why, Failure::NOT_PLAIN);
         return INVALID_HANDLE_VALUE;
     }
     return h;
@@ -74,38 +144,6 @@ HANDLE openToLook(const std::wstring& path, DWORD access, bool linkItself)
     return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
                        nullptr);
-}
-
-// True when the file at `path` holds exactly `size` bytes at `data`, as
-// the system gives them back through a handle of its own.
-bool readsBack(const std::wstring& path, const std::uint8_t* data, std::size_t size)
-{
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    std::vector<std::uint8_t> chunk(std::min<std::size_t>(size + 1, 1u << 20));
-    std::size_t done = 0;
-    bool same = true;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(h, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
-            same = false;
-            break;
-        }
-        if (got == 0) {
-            same = done == size;
-            break;
-        }
-        if (got > size - done || std::memcmp(chunk.data(), data + done, got) != 0) {
-            same = false;
-            break;
-        }
-        done += got;
-    }
-    CloseHandle(h);
-    return same;
 }
 
 typedef DWORD(WINAPI* FinalPathCall)(HANDLE, LPWSTR, DWORD, DWORD);
@@ -145,19 +183,29 @@ bool finalPath(HANDLE h, std::wstring* out)
 
 // The file that a save to `path` replaces: the file a link names, else
 // `path` itself (also where nothing of that name exists yet). False when
-// something is there that cannot be opened, as a link that names nothing.
-bool saveTarget(const std::wstring& path, std::wstring* out)
+// something is there that cannot be opened, as a link that names nothing,
+// or that is no plain file (a folder, a device, a pipe).
+bool saveTarget(const std::wstring& path, std::wstring* out, Failure* why)
 {
     HANDLE h = openToLook(path, 0, false);
     if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
         *out = path;
-        return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
+               fail(why, Failure::SYSTEM, code);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool plain = GetFileType(h) == FILE_TYPE_DISK;
+    if (plain && GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(h);
+        return fail(why, Failure::FOLDER);
     }
     std::wstring final;
-    const bool known = finalPath(h, &final);
+    const bool known = plain && finalPath(h, &final);
     CloseHandle(h);
     *out = known ? final : path;
-    return true;
+    return plain || fail(why, Failure::NOT_PLAIN);
 }
 
 // False when the open file is known to lie elsewhere than `path` says.
@@ -234,9 +282,20 @@ bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info)
 
 } // namespace
 
+std::string systemText(unsigned long code)
+{
+    char text[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) {
+        --n;
+    }
+    return n > 0 ? std::string(text, n) : "Error " + std::to_string(code);
+}
+
 std::int64_t fileSize(const char* path)
 {
-    HANDLE h = openForReading(path);
+    HANDLE h = openForReading(path, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return -1;
     }
@@ -246,63 +305,73 @@ std::int64_t fileSize(const char* path)
     return ok ? size.QuadPart : -1;
 }
 
-bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit)
+bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit, Failure* why)
 {
-    HANDLE h = openForReading(path);
+    HANDLE h = openForReading(path, why);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
     LARGE_INTEGER size;
-    bool ok =
-        GetFileSizeEx(h, &size) && size.QuadPart >= 0 && static_cast<std::uint64_t>(size.QuadPart) <= limit;
+    bool ok = GetFileSizeEx(h, &size) || failSystem(why);
+    if (ok && (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > limit)) {
+        ok = fail(why, Failure::TOO_LARGE);
+    }
     if (ok) {
         out->assign(static_cast<std::size_t>(size.QuadPart), 0);
         std::size_t done = 0;
         while (ok && done < out->size()) {
             DWORD got = 0;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out->size() - done, 1u << 20));
-            ok = ReadFile(h, out->data() + done, chunk, &got, nullptr) && got > 0;
+            ok = ReadFile(h, out->data() + done, chunk, &got, nullptr)
+                     ? got > 0 || fail(why, Failure::CHANGED)
+                     : failSystem(why);
             done += got;
         }
         // A file that grew meanwhile is not taken either.
         DWORD extra = 0;
         std::uint8_t probe;
-        ok = ok && ReadFile(h, &probe, 1, &extra, nullptr) && extra == 0;
+        if (ok) {
+            ok = ReadFile(h, &probe, 1, &extra, nullptr) ? extra == 0 || fail(why, Failure::CHANGED)
+                                                         : failSystem(why);
+        }
     }
     CloseHandle(h);
     return ok;
 }
 
-bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes)
+bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes, Failure* why)
 {
-    return saveFileAtomically(path, bytes.data(), bytes.size());
+    return saveFileAtomically(path, bytes.data(), bytes.size(), why);
 }
 
-bool saveFileAtomically(const char* path, const void* data, std::size_t size)
+bool saveFileAtomically(const char* path, const void* data, std::size_t size, Failure* why)
 {
     const std::uint8_t* const bytes = static_cast<const std::uint8_t*>(data);
     std::wstring given;
     std::wstring target;
-    if (!widen(path, &given) || !saveTarget(given, &target)) {
+    if (!widen(path, &given)) {
+        return failSystem(why);
+    }
+    if (!saveTarget(given, &target, why)) {
         return false;
     }
     // A read-only file is not replaced (Windows refuses to move a file over
     // one; Wine does not, so it is asked first).
     const DWORD attr = GetFileAttributesW(target.c_str());
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) {
-        return false;
+        return fail(why, Failure::SYSTEM, ERROR_ACCESS_DENIED);
     }
     // A working file left by a save that was cut short is cleared first;
     // anything else of that name stops the save. A link that names nothing
     // shows as no file under Wine; the new working file is not made over it.
     std::wstring tmp = target + L".tmp";
     if (GetFileAttributesW(tmp.c_str()) != INVALID_FILE_ATTRIBUTES && !removeLeftover(tmp)) {
-        return false;
+        return fail(why, Failure::IN_THE_WAY);
     }
     HANDLE h =
         CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return false;
+        return failSystem(why);
     }
     // Where the working file really is. A program without the rights to
     // write into a protected folder has its new files put into the user's
@@ -320,24 +389,44 @@ bool saveFileAtomically(const char* path, const void* data, std::size_t size)
             tmp = landed;
         }
     }
-    if (!writeFlushClose(h, bytes, size) || !readsBack(tmp, bytes, size) ||
-        !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!writeFlushClose(h, bytes, size, why) || !readsBack(tmp, bytes, size, why)) {
         DeleteFileW(tmp.c_str());
         return false;
+    }
+    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = GetLastError();
+        DeleteFileW(tmp.c_str());
+        return fail(why, Failure::SYSTEM, code);
     }
     return true;
 }
 
-bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace)
+bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool replace, Failure* why)
 {
     if (replace) {
-        return saveFileAtomically(path, bytes);
+        return saveFileAtomically(path, bytes, why);
     }
     HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return false;
+        const DWORD code = GetLastError();
+        if (isFolder(path)) {
+            return fail(why, Failure::FOLDER);
+        }
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+            return fail(why, Failure::SYSTEM, code);
+        }
+        // What is there is only looked at, never read (a device's read may
+        // never return).
+        HANDLE there =
+            CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const bool plain = there == INVALID_HANDLE_VALUE || GetFileType(there) == FILE_TYPE_DISK;
+        if (there != INVALID_HANDLE_VALUE) {
+            CloseHandle(there);
+        }
+        return fail(why, plain ? Failure::EXISTS : Failure::NOT_PLAIN);
     }
-    if (!writeFlushClose(h, bytes.data(), bytes.size())) {
+    if (!writeFlushClose(h, bytes.data(), bytes.size(), why)) {
         DeleteFileA(path);
         return false;
     }

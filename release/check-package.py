@@ -25,7 +25,8 @@ SECTIONS = ["■ 概要", "■ 動作環境", "■ インストールと削除",
 MENTIONS = ["pieceif.dll", "mirero.ini", "Esc", "圧縮ﾌｧｲﾙ名", "8.3", "容量が一杯",
             "Windows XP SP3 以降", "Enter キー", "1000 件", "初期選択は「いいえ」", "日本語 → ______.zip",
             "2chlog.zip", "emulator", "piece.pfi", "PIECEIF_IMAGE", "置かないでください",
-            "入手したページ"]
+            "入手したページ",
+            "VirtualStore", "Thread-Log.DAT → thread_l.dat", "ミレロは起動しません"]
 
 XP = (5, 1)
 # The system libraries of Windows XP SP3 that a program may import from.

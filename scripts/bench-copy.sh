@@ -21,8 +21,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=wine-env.sh
-source "$root/scripts/wine-env.sh"
+# shellcheck source=bench-env.sh
+source "$root/scripts/bench-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
 rounds=$(mirero_whole_number ROUNDS 2)
 reps=$(mirero_whole_number REPS 3)
@@ -71,7 +71,6 @@ fi
 export MIRERO_WINEPREFIX=$win/bench-prefix
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirero-bench-copy.XXXXXX")
 trap 'rm -rf "$work"; WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
 logs="$build/bench-copy-logs"
 echo "bench-copy: logs in $logs"
@@ -82,7 +81,6 @@ cat "$logs"/*/*.dat >/dev/null # warms the file cache
 "$pfitool" create --2mb --force "$work/blank.pfi" >/dev/null
 
 now() { date +%s.%N; }
-min() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
 # Seconds since $1.
 since() { awk -v s="$1" -v e="$(now)" 'BEGIN { printf "%.4f\n", e - s }'; }
 declare -A best titles
@@ -97,8 +95,8 @@ keep() { # KEY SECONDS [CAPTIONS]: keeps the fastest, and its captions
 # The program: one process, REPS clicks; the fastest click, its captions.
 program() { # KEY EXE zip|plain SET
   local key=$1 exe=$2 mode=$3 set=$4 out last
-  out=$("$run" "$exe" "$mode" "$(winpath "$logs/$set")" "$(winpath "$work/blank.pfi")" \
-    "$(winpath "$work/$key.pfi")" --reps "$reps" | tr -d '\r') ||
+  out=$("$run" "$exe" "$mode" "$(bench_winpath "$logs/$set")" "$(bench_winpath "$work/blank.pfi")" \
+    "$(bench_winpath "$work/$key.pfi")" --reps "$reps" | tr -d '\r') ||
     { echo "bench-copy: $key failed:" >&2; echo "$out" >&2; exit 1; }
   last=$(tail -n 1 <<<"$out")
   keep "$key" "$(awk '{ print $NF / 1000 }' <<<"$last")" "$(awk '{ print $4 }' <<<"$last")"
@@ -156,11 +154,11 @@ if [ -n "$base_bench" ]; then
 fi
 
 size() { du -cb "$logs/$1"/*.dat | tail -n 1 | awk '{ printf "%.1f MB", $1 / 1e6 }'; }
-line() { # LABEL KEY BASELINE-KEY TARGET
-  local label=$1 key=$2 ref=$3 target=$4
-  awk -v l="$label" -v p="${best[$key]}" -v b="${best[$ref]}" -v t="$target" -v n="${titles[$key]}" \
-    'BEGIN { printf "  %-44s %8.3f s  %6.2f x  (%s captions)%s\n", l, p, p / b, n,
-             t == "" ? "" : (p / b <= t ? "  target <= " t ": ok" : "  target <= " t ": OVER TARGET") }'
+line() { # LABEL KEY BASELINE-KEY [TARGET-LABEL TARGET]
+  local label=$1 key=$2 ref=$3 ratio verdict=
+  ratio=$(awk -v p="${best[$key]}" -v b="${best[$ref]}" 'BEGIN { printf "%.2f", p / b }')
+  [ $# -lt 5 ] || verdict="  $(bench_target "$4" "$ratio" "$5")"
+  printf '  %-44s %8.3f s  %6.2f x  (%s captions)%s\n' "$label" "${best[$key]}" "$ratio" "${titles[$key]}" "$verdict"
 }
 
 echo
@@ -168,14 +166,14 @@ echo "fastest of $rounds rounds (program: of $((rounds * reps)) clicks):"
 for set in 999 2000; do
   echo "compressed copy, $set logs ($(size "$set")):"
   printf '  %-44s %8.3f s\n' "zip -9, then pfitool add of the archive" "${best[ref-zip-$set]}"
-  line "the program (ratio to zip -9 + pfitool add)" "zip-$set" "ref-zip-$set" 3
-  [ -z "$base_bench" ] || line "the program at $base" "zip-$set-base" "ref-zip-$set" ""
+  line "the program (ratio to zip -9 + pfitool add)" "zip-$set" "ref-zip-$set" "compressed copy of $set logs" 1.75
+  [ -z "$base_bench" ] || line "the program at $base" "zip-$set-base" "ref-zip-$set"
 done
 echo "plain copy, 90 logs ($(size 90)):"
 printf '  %-44s %8.3f s\n' "pfitool add's work, 90 files in one process" "${best[ref-adds]}"
 printf '  %-44s %8.3f s\n' "pfitool add, 90 processes" "${best[ref-pfitool-90]}"
-line "the program (ratio to one process)" "plain-90" "ref-adds" ""
-[ -z "$base_bench" ] || line "the program at $base" "plain-90-base" "ref-adds" ""
+line "the program (ratio to one process)" "plain-90" "ref-adds"
+[ -z "$base_bench" ] || line "the program at $base" "plain-90-base" "ref-adds"
 if [ -n "$base_bench" ]; then
   echo "archives and image the same as with $base: $same"
 fi
@@ -184,8 +182,13 @@ if [ "$steps" != 0 ]; then
   for set in 999 2000; do
     echo
     echo "the compressed copy's steps, $set logs (ms, fastest of 5):"
-    "$run" "$steps_exe" "$(winpath "$logs/$set")" "$(winpath "$work/blank.pfi")" \
-      "$(winpath "$work/steps.pfi")" | tr -d '\r' | sed 's/^/  /'
+    "$run" "$steps_exe" "$(bench_winpath "$logs/$set")" "$(bench_winpath "$work/blank.pfi")" \
+      "$(bench_winpath "$work/steps.pfi")" | tr -d '\r' | sed 's/^/  /'
   done
 fi
-[ "$same" = yes ]
+if [ "$same" != yes ]; then
+  echo
+  echo "bench-copy: the archives or the image differ from those of $base"
+  exit 1
+fi
+bench_end

@@ -19,8 +19,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=wine-env.sh
-source "$root/scripts/wine-env.sh"
+# shellcheck source=bench-env.sh
+source "$root/scripts/bench-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
 logs=$(mirero_whole_number LOGS 20000 1 1000000)
 reps=$(mirero_whole_number REPS 5)
@@ -46,12 +46,11 @@ small_tree="$build/bench-scan-tree-$small"
 echo "bench-scan: log folders $tree ($logs logs) and $small_tree ($small logs)"
 python3 "$root/bench/scan/make_bench_tree.py" "$tree" --logs "$logs"
 python3 "$root/bench/scan/make_bench_tree.py" "$small_tree" --logs "$small"
-wintree="Z:${tree//\//\\}"
-winsmall="Z:${small_tree//\//\\}"
+wintree=$(bench_winpath "$tree")
+winsmall=$(bench_winpath "$small_tree")
 
 # "... ms N" -> N (the programs end their lines with CR LF)
 ms() { sed -n 's/.* ms \([0-9.]*\)$/\1/p'; }
-min() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
 # One run of a program; its line goes to the log, its time to stdout.
 timed() {
   local label=$1
@@ -76,7 +75,7 @@ for _ in $(seq "$shown_reps"); do
   shown_runs+=("$(timed "shown:" "$bench" "$wintree" --reps 1 --visible)")
 done
 
-best() { printf '%s\n' "$@" | min; }
+best() { printf '%s\n' "$@" | bench_min; }
 bare=$(best "${bare_runs[@]}")
 alone=$(best "${alone_runs[@]}")
 hidden=$(best "${hidden_runs[@]}")
@@ -90,14 +89,18 @@ printf '  bare walk (enumerate, first 3071 bytes of each log): %10.1f ms\n' "$ba
 printf '  the scan alone, without the dialog:                  %10.1f ms\n' "$alone"
 printf '  Refresh, dialog hidden:                              %10.1f ms\n' "$hidden"
 printf '  Refresh, dialog shown:                               %10.1f ms\n' "$shown"
-awk -v h="$hidden" -v b="$bare" -v s="$shown" -v a="$alone" 'BEGIN {
-  printf "  scan alone / bare walk:                              %10.2f\n", a / b
-  printf "  hidden / bare walk:                                  %10.2f (target <= 1.15)\n", h / b
-  printf "  shown / hidden:                                      %10.2f (target <= 1.50)\n", s / h
-}'
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+r=$(ratio "$hidden" "$bare")
+printf '  scan alone / bare walk:                              %10.2f\n' "$(ratio "$alone" "$bare")"
+printf '  hidden / bare walk:                                  %10.2f (%s)\n' "$r" \
+  "$(bench_target "hidden Refresh of $logs logs" "$r" 1.15)"
+r=$(ratio "$shown" "$hidden")
+printf '  shown / hidden:                                      %10.2f (%s)\n' "$r" \
+  "$(bench_target "shown Refresh of $logs logs" "$r" 1.50)"
 echo "$small logs (fastest of $reps runs):"
 printf '  bare walk:                                           %10.1f ms\n' "$small_bare"
 printf '  Refresh, dialog shown:                               %10.1f ms\n' "$small_shown"
-awk -v s="$small_shown" -v b="$small_bare" 'BEGIN {
-  printf "  shown / bare walk:                                   %10.2f (target <= 3.00)\n", s / b
-}'
+r=$(ratio "$small_shown" "$small_bare")
+printf '  shown / bare walk:                                   %10.2f (%s)\n' "$r" \
+  "$(bench_target "shown Refresh of $small logs" "$r" 3.00)"
+bench_end

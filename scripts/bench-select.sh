@@ -16,8 +16,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=wine-env.sh
-source "$root/scripts/wine-env.sh"
+# shellcheck source=bench-env.sh
+source "$root/scripts/bench-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
 rows=$(mirero_whole_numbers ROWS 999,20000 1 1000000)
 remembered=$(mirero_whole_numbers REMEMBERED 0,5000,20000 0 1000000)
@@ -41,7 +41,6 @@ done
 export MIRERO_WINEPREFIX=$win/bench-select-prefix
 trap 'WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
 
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 tree="$build/bench-select-tree"
 echo "bench-select: log folder $tree ($logs logs)"
 python3 "$root/bench/settings/make_tree.py" "$tree" --logs "$logs"
@@ -50,13 +49,13 @@ scratch="$build/bench-select-scratch"
 args=(--rows "$rows" --reps "$reps")
 if [ -n "$screenshot" ]; then
   mkdir -p "$(dirname "$screenshot")"
-  args+=(--screenshot "$(winpath "$(cd "$(dirname "$screenshot")" && pwd)/$(basename "$screenshot")")")
+  args+=(--screenshot "$(bench_winpath "$(cd "$(dirname "$screenshot")" && pwd)/$(basename "$screenshot")")")
 fi
 if ! out=$(timeout "$limit" "$run" "$select" "${args[@]}" | tr -d '\r'); then
   echo "bench-select: select_bench failed or did not end within $limit s" >&2
   exit 1
 fi
-if ! more=$(timeout "$limit" "$run" "$start" "$(winpath "$program")" "$(winpath "$tree")" "$(winpath "$scratch")" \
+if ! more=$(timeout "$limit" "$run" "$start" "$(bench_winpath "$program")" "$(bench_winpath "$tree")" "$(bench_winpath "$scratch")" \
   --remembered "$remembered" --reps "$reps" | tr -d '\r'); then
   echo "bench-select: start_bench failed or did not end within $limit s" >&2
   exit 1
@@ -65,7 +64,7 @@ out+=$'\n'$more
 while IFS= read -r line; do printf '  %s\n' "$line"; done <<<"$out"
 
 # "KEY rows|remembered N ms T" -> T
-field() { sed -n "s/^$1 [a-z]* $2 ms \([0-9.]*\)$/\1/p" <<<"$out"; }
+field() { bench_field "$out" "$1" "$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo
@@ -75,15 +74,19 @@ for n in "${row_counts[@]}"; do
   for what in select deselect; do
     dialog=$(field "$what-all" "$n")
     bare=$(field "bare-$what" "$n")
-    printf '  %-8s all, %6d rows: %9.1f ms; bare list, one message: %7.1f ms; ratio %8s\n' \
-      "$what" "$n" "$dialog" "$bare" "$(ratio "$dialog" "$bare")"
+    verdict=
+    if [ "$what" = select ]; then
+      limit=$([ "$n" -le 999 ] && echo 300 || echo 1000)
+      verdict="; $(bench_target "select all on $n rows" "$dialog" "$limit" ms)"
+    fi
+    printf '  %-8s all, %6d rows: %9.1f ms; bare list, one message: %7.1f ms; ratio %8s%s\n' \
+      "$what" "$n" "$dialog" "$bare" "$(ratio "$dialog" "$bare")" "$verdict"
   done
 done
 if [ -n "$screenshot" ]; then
   shot=$(sed -n 's/^screenshot-select rows \([0-9]*\) ms \([0-9.]*\)$/\1 rows, \2 ms/p' <<<"$out")
   echo "  screenshot right after select all ($shot): $screenshot"
 fi
-echo "  targets: select all at most 300 ms on 999 rows and 1000 ms on 20000"
 
 echo
 echo "start with remembered paths, $logs logs in the folder (fastest of $reps):"
@@ -93,7 +96,13 @@ base_listed=$(field start-listed "${counts[0]}")
 for n in "${counts[@]}"; do
   shown=$(field start-shown "$n")
   listed=$(field start-listed "$n")
+  r_shown=$(ratio "$shown" "$base_shown") r_listed=$(ratio "$listed" "$base_listed")
   printf '  %6d remembered: dialog shown %8.1f ms (%5s), rows listed and selected %8.1f ms (%5s)\n' \
-    "$n" "$shown" "$(ratio "$shown" "$base_shown")" "$listed" "$(ratio "$listed" "$base_listed")"
+    "$n" "$shown" "$r_shown" "$listed" "$r_listed"
+  if [ "$n" != "${counts[0]}" ]; then
+    echo "    shown: $(bench_target "dialog shown with $n remembered" "$r_shown" 1.50)," \
+      "listed: $(bench_target "rows listed with $n remembered" "$r_listed" 1.50)" \
+      "(times the start with ${counts[0]} remembered)"
+  fi
 done
-echo "  targets: each at most 1.50 times the start with ${counts[0]} remembered"
+bench_end

@@ -12,8 +12,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 here=$root/bench/settings
-# shellcheck source=wine-env.sh
-source "$root/scripts/wine-env.sh"
+# shellcheck source=bench-env.sh
+source "$root/scripts/bench-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
 logs=$(mirero_whole_number LOGS 20000 1 1000000)
 reps=$(mirero_whole_number REPS 3)
@@ -38,11 +38,11 @@ trap 'WINEPREFIX=$MIRERO_WINEPREFIX mirero_wine_stop' EXIT
 tree="$build/bench-settings-tree"
 echo "bench-settings: log folder $tree ($logs logs)"
 python3 "$here/make_tree.py" "$tree" --logs "$logs"
-wintree="Z:${tree//\//\\}"
+wintree=$(bench_winpath "$tree")
 
 scratch="$build/bench-settings-scratch"
-winscratch="Z:${scratch//\//\\}"
-winprogram="Z:${program//\//\\}"
+winscratch=$(bench_winpath "$scratch")
+winprogram=$(bench_winpath "$program")
 # Each program gets a bounded time: a run that stalls says so and fails.
 if ! out=$(timeout "$limit" "$run" "$close" "$winprogram" "$wintree" "$winscratch" --reps "$reps" | tr -d '\r'); then
   echo "bench-settings: close_bench failed or did not end within $limit s" >&2
@@ -55,7 +55,7 @@ fi
 out+=$'\n'$more
 mapfile -t lines <<<"$out"
 printf '  %s\n' "${lines[@]}"
-field() { sed -n "s/^$1 .* ms \([0-9.]*\)$/\1/p" <<<"$out"; }
+field() { bench_field "$out" "$1"; }
 none=$(field process-close-none)
 all=$(field process-close-all)
 save=$(field save-all)
@@ -63,10 +63,14 @@ save=$(field save-all)
 echo
 printf 'close until the program ended, no log selected:    %10.1f ms\n' "$none"
 printf 'close until the program ended, every log selected: %10.1f ms\n' "$all"
-awk -v a="$all" -v n="$none" 'BEGIN { printf "ratio every / none:                                 %10.2f (target <= 1.50)\n", a / n }'
+r=$(awk -v a="$all" -v n="$none" 'BEGIN { printf "%.2f", a / n }')
+printf 'ratio every / none:                                 %10.2f (%s)\n' "$r" \
+  "$(bench_target "close with every log selected" "$r" 1.50)"
 printf 'window destroyed (in process), no log selected:    %10.1f ms\n' "$(field close-none)"
 printf 'window destroyed (in process), every log selected: %10.1f ms\n' "$(field close-all)"
-printf 'save of every selected log:                        %10.1f ms (target < 1000)\n' "$save"
+printf 'save of every selected log:                        %10.1f ms (%s)\n' "$save" \
+  "$(bench_target "save of every selected log" "$save" 1000 ms)"
 if [ "$perkey" != 0 ]; then
   printf 'one write per key, %6d keys:                     %10.1f ms (the former way of saving)\n' "$perkey" "$(field per-key)"
 fi
+bench_end

@@ -3,8 +3,9 @@
 #
 #   scripts/release.sh
 #
-# configures the Windows tree in MIRERO_BUILD/release (default
-# build/release) in its release configuration (optimised, stripped, with the
+# configures the Windows tree in MIRERO_BUILD/win-release (default
+# build/win-release; a folder of its own, since build/release is the native
+# tree's folder for release/) in its release configuration (optimised, stripped, with the
 # win32 thread model so that it starts on Windows XP SP3), builds the
 # program, the device library for the emulator's users and the readme.txt,
 # and makes mirero-<version>-win32.zip there with CPack. Prints the
@@ -17,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=script-env.sh
 source "$root/scripts/script-env.sh"
 build=$(mirero_build_dir "$root")
-out=$build/release
+out=$build/win-release
 deps=$(realpath -m "${MIRERO_DEPS_DIR:-$build/deps}")
 
 bash "$root/scripts/install-deps.sh"

@@ -25,7 +25,8 @@ const char* const kNameClash =
 // Asks once, before anything is written, whether to go on when two or more
 // of `paths` would share a device name, since the later log replaces the
 // earlier one on the handheld. The question gives the number of shared names
-// and the first of them in the list's order. 0 when the user lets the copy
+// and the first of them in the list's order, with the question icon of a
+// question about overwriting, and No as the default. 0 when the user lets the copy
 // go on (or there is no clash), -1 when the user stops it.
 int confirmNameClashes(OperationView& view, const CStringList& paths)
 {
@@ -53,7 +54,7 @@ int confirmNameClashes(OperationView& view, const CStringList& paths)
     }
     CString question;
     question.Format(kNameClash, shared, first->c_str());
-    if (view.ask(question, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDYES) {
+    if (view.ask(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         return -1;
     }
     return 0;

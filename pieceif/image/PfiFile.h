@@ -12,10 +12,11 @@ namespace pfi {
 // Reads and checks an image file.
 bool loadImage(const char* path, Image* out, std::string* why = nullptr);
 
-// Saves the image in one step (wholefile::saveFileAtomically).
-inline bool saveImage(const char* path, const Image& img)
+// Saves the image in one step (wholefile::saveFileAtomically, which says
+// why it failed in `why`).
+inline bool saveImage(const char* path, const Image& img, wholefile::Failure* why = nullptr)
 {
-    return wholefile::saveFileAtomically(path, img.bytes());
+    return wholefile::saveFileAtomically(path, img.bytes(), why);
 }
 
 } // namespace pfi

@@ -6,11 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -45,13 +53,204 @@ TEST(WholeFile, SaveReplacesTheFileAndLeavesNoWorkingFile)
     EXPECT_FALSE(wholefile::saveFileAtomically(scratch.file("no-such-folder/x.ini").c_str(), back));
 }
 
-#ifndef _WIN32
-
 Bytes fileBytes(const std::string& path)
 {
     Bytes b;
     EXPECT_TRUE(wholefile::readWholeFile(path.c_str(), &b, 1u << 24)) << path;
     return b;
+}
+
+#ifdef _WIN32
+const unsigned long kNoFile = ERROR_FILE_NOT_FOUND;
+const unsigned long kNoFolder = ERROR_PATH_NOT_FOUND;
+#else
+const unsigned long kNoFile = ENOENT;
+const unsigned long kNoFolder = ENOENT;
+#endif
+
+// Each failure says why: the system's error where the system refused, this
+// code's own reason where it refused itself; what was there stays.
+TEST(WholeFile, FailuresSayWhy)
+{
+    using wholefile::Failure;
+    const ScratchDir scratch("whole-file");
+    const std::string plain = scratch.file("plain.bin");
+    const std::string folder = scratch.folder("folder");
+    const std::string missing = scratch.file("missing.bin");
+    const std::string inMissing = scratch.file("no-such-folder/x.bin");
+    const std::string blocked = scratch.file("blocked.bin");
+    const Bytes old = pattern(100, 1);
+    ASSERT_TRUE(wholefile::writeNewFile(plain.c_str(), old, false));
+    ASSERT_TRUE(wholefile::writeNewFile(blocked.c_str(), old, false));
+    ASSERT_FALSE(scratch.folder("blocked.bin.tmp").empty()); // no working file a save leaves
+    const Bytes next = pattern(10, 3);
+    const struct {
+        const char* what;
+        std::function<bool(Failure*)> call;
+        Failure::Kind kind;
+        unsigned long code; // for SYSTEM
+    } cases[] = {
+        {"read a missing file",
+         [&](Failure* why) {
+             Bytes b;
+             return wholefile::readWholeFile(missing.c_str(), &b, 1000, why);
+         },
+         Failure::SYSTEM, kNoFile},
+        {"read a folder",
+         [&](Failure* why) {
+             Bytes b;
+             return wholefile::readWholeFile(folder.c_str(), &b, 1000, why);
+         },
+         Failure::FOLDER, 0},
+        {"read past the limit",
+         [&](Failure* why) {
+             Bytes b;
+             return wholefile::readWholeFile(plain.c_str(), &b, 99, why);
+         },
+         Failure::TOO_LARGE, 0},
+        {"new over a file",
+         [&](Failure* why) { return wholefile::writeNewFile(plain.c_str(), next, false, why); },
+         Failure::EXISTS, 0},
+        {"new over a folder",
+         [&](Failure* why) { return wholefile::writeNewFile(folder.c_str(), next, false, why); },
+         Failure::FOLDER, 0},
+        {"replace a folder",
+         [&](Failure* why) { return wholefile::writeNewFile(folder.c_str(), next, true, why); },
+         Failure::FOLDER, 0},
+        {"new in a missing folder",
+         [&](Failure* why) { return wholefile::writeNewFile(inMissing.c_str(), next, false, why); },
+         Failure::SYSTEM, kNoFolder},
+        {"save in a missing folder",
+         [&](Failure* why) { return wholefile::saveFileAtomically(inMissing.c_str(), next, why); },
+         Failure::SYSTEM, kNoFolder},
+        {"save past a folder .tmp",
+         [&](Failure* why) { return wholefile::saveFileAtomically(blocked.c_str(), next, why); },
+         Failure::IN_THE_WAY, 0},
+    };
+    for (const auto& c : cases) {
+        Failure why;
+        EXPECT_FALSE(c.call(&why)) << c.what;
+        EXPECT_EQ(why.kind, c.kind) << c.what;
+        EXPECT_EQ(why.code, c.code) << c.what;
+        EXPECT_FALSE(c.call(nullptr)) << c.what << ", not asked why";
+    }
+    EXPECT_EQ(fileBytes(plain), old);
+    EXPECT_EQ(fileBytes(blocked), old);
+    Failure none;
+    Bytes b;
+    EXPECT_TRUE(wholefile::readWholeFile(plain.c_str(), &b, 100, &none));
+    EXPECT_EQ(none.kind, Failure::NONE) << "set only on a failure";
+}
+
+// The reasons in words: the system's own for its errors, whole lines
+// without the line break that the system's texts on Windows end in.
+TEST(WholeFile, ReasonsInWords)
+{
+    using wholefile::Failure;
+    Failure system;
+    system.kind = Failure::SYSTEM;
+    system.code = kNoFile;
+    const std::string text = wholefile::describe(system);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+#ifdef _WIN32
+    EXPECT_EQ(wholefile::systemText(0xDEAD), "Error 57005");
+#else
+    EXPECT_EQ(text, "No such file or directory");
+#endif
+    const struct {
+        Failure::Kind kind;
+        const char* text;
+    } own[] = {
+        {Failure::EXISTS, "File exists"},
+        {Failure::FOLDER, "Is a directory"},
+        {Failure::NOT_PLAIN, "Not a plain file"},
+        {Failure::TOO_LARGE, "File too large"},
+    };
+    for (const auto& o : own) {
+        Failure why;
+        why.kind = o.kind;
+        EXPECT_EQ(wholefile::describe(why), o.text);
+    }
+}
+
+#ifdef _WIN32
+
+// A name that the system takes for a device (aux.dat, in any folder) is no
+// plain file to read, to make or to replace; nothing of that name appears.
+TEST(WholeFile, DeviceNameIsNoPlainFile)
+{
+    using wholefile::Failure;
+    const ScratchDir scratch("whole-file");
+    const std::string aux = scratch.path() + "\\aux.dat";
+    Bytes b;
+    Failure read;
+    EXPECT_FALSE(wholefile::readWholeFile(aux.c_str(), &b, 1000, &read));
+    EXPECT_EQ(read.kind, Failure::NOT_PLAIN);
+    for (const bool replace : {false, true}) {
+        Failure why;
+        EXPECT_FALSE(wholefile::writeNewFile(aux.c_str(), pattern(10, 1), replace, &why)) << replace;
+        EXPECT_EQ(why.kind, Failure::NOT_PLAIN) << replace;
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((scratch.path() + "\\*").c_str(), &found);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int entries = 0;
+    do {
+        ++entries; // "." and ".." only
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    EXPECT_EQ(entries, 2);
+}
+
+#else
+
+// Reads `path` on a thread of its own. False when the read had not
+// returned after a few seconds: it is then let go (the FIFO gets a writer
+// of the test's own, whose open lets the read's open return).
+bool readsAtOnce(const std::string& path, wholefile::Failure* why)
+{
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::thread reader([&] {
+        Bytes b;
+        wholefile::readWholeFile(path.c_str(), &b, 1000, why);
+        returned.set_value();
+    });
+    const bool atOnce = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const int writer = atOnce ? -1 : open(path.c_str(), O_RDWR | O_NONBLOCK);
+    reader.join();
+    if (writer >= 0) {
+        close(writer);
+    }
+    return atOnce;
+}
+
+// A FIFO (or a link to one) is never opened to be read, so no read waits
+// for a writer, and is neither made into nor replaced by a plain file.
+TEST(WholeFile, FifoIsNoPlainFile)
+{
+    using wholefile::Failure;
+    const ScratchDir scratch("whole-file");
+    const std::string fifo = scratch.file("fifo");
+    const std::string link = scratch.file("link");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("fifo", link.c_str()), 0);
+    for (const std::string& path : {fifo, link}) {
+        Failure read;
+        EXPECT_TRUE(readsAtOnce(path, &read)) << path << ": the read waited";
+        EXPECT_EQ(read.kind, Failure::NOT_PLAIN) << path;
+        for (const bool replace : {false, true}) {
+            Failure why;
+            EXPECT_FALSE(wholefile::writeNewFile(path.c_str(), pattern(10, 1), replace, &why)) << path;
+            EXPECT_EQ(why.kind, Failure::NOT_PLAIN) << path << " " << replace;
+            struct stat st;
+            EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << path << " " << replace;
+            EXPECT_TRUE(lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << path << " " << replace;
+        }
+    }
+    struct stat st;
+    EXPECT_NE(lstat((fifo + ".tmp").c_str(), &st), 0) << "working file left behind";
 }
 
 // What a link names; empty for no link.

@@ -535,6 +535,41 @@ TEST_F(PieceIf, PfitoolReadsWhatTheLibraryWrote)
     EXPECT_EQ(run(tool + "check \"" + image + "\"", here(), listing), 0u);
 }
 
+// pfitool.exe says why a file cannot be read or written: in the system's
+// own words (here Japanese) where the system refused, in its own where what
+// is there is no plain file to replace.
+TEST_F(PieceIf, PfitoolSaysWhyAFileCannotBeUsed)
+{
+    pfi::Image made = pfi::Image::blank(pfi::FLASH_512K);
+    const Bytes data = pattern(100, 9);
+    ASSERT_EQ(made.writeFile("log.dat", data.data(), data.size()), pfi::OK);
+    const std::string image = m_scratch.file("image.pfi");
+    writeFile(image, made.bytes());
+    const std::string missing = m_scratch.file("missing.pfi");
+    const std::string folder = m_scratch.folder("folder");
+    const std::string device = m_scratch.path() + "\\aux.dat";
+    const std::string said = m_scratch.file("said.txt");
+    const std::string tool = "\"" + here() + "\\pfitool.exe\" ";
+    const struct {
+        std::string args;
+        std::string line;
+    } cases[] = {
+        {"list \"" + missing + "\"",
+         "pfitool: " + missing + ": cannot be read: " + wholefile::systemText(ERROR_FILE_NOT_FOUND)},
+        {"list \"" + folder + "\"", "pfitool: " + folder + ": cannot be read: Is a directory"},
+        {"extract \"" + image + "\" log.dat \"" + folder + "\"",
+         "pfitool: " + folder + ": cannot be written: Is a directory"},
+        {"extract --force \"" + image + "\" log.dat \"" + device + "\"",
+         "pfitool: " + device + ": cannot be written: Not a plain file"},
+        {"create --force \"" + device + "\"", "pfitool: " + device + ": cannot be written: Not a plain file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(tool + c.args, here(), said), 1u) << c.args;
+        EXPECT_EQ(lines(said), std::vector<std::string>{c.line}) << utf8(c.args.c_str());
+    }
+    EXPECT_EQ(readFile(image), made.bytes());
+}
+
 // Creates a file whose name Windows and Wine would take for a device, by
 // its literal path (the "\\?\" form judges no device names).
 void writeLiteral(const std::string& path, const Bytes& b)

@@ -17,6 +17,8 @@ namespace {
 
 const char kEscQuestion[] = "[Esc]キーが押されました。\nコピーを中断しますか？";
 const UINT kQuestion = MB_YESNO | MB_ICONINFORMATION;
+// The name-clash question: No is the default.
+const UINT kClashQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 
 std::string progress(const std::string& display)
 {
@@ -238,8 +240,9 @@ protected:
     {
         ASSERT_FALSE(m_view.log.empty());
         EXPECT_EQ(m_view.log[0], askLine(clashQuestion(1, "10400000.dat"), answer));
-        EXPECT_EQ(m_view.screen.questions[0].type,
-                  static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+        // a question about overwriting: the question icon, as the scan's
+        // "carry on?" has
+        EXPECT_EQ(m_view.screen.questions[0].type, kClashQuestion);
         EXPECT_EQ(m_view.screen.questions.size(), 1u);
     }
 
@@ -286,8 +289,7 @@ TEST_F(PlainCopyTest, SharedNamesAreAskedAboutOnceForTheWholeCopy)
 
     ASSERT_EQ(m_view.screen.questions.size(), 1u);
     EXPECT_EQ(m_view.screen.questions[0].text, clashQuestion(2, "a.dat"));
-    EXPECT_EQ(m_view.screen.questions[0].type,
-              static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+    EXPECT_EQ(m_view.screen.questions[0].type, kClashQuestion);
     EXPECT_EQ(m_files.loadImage().list().size(), 3u);
 }
 

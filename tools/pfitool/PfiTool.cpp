@@ -30,6 +30,7 @@
 #include <mbctype.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -39,6 +40,8 @@
 namespace {
 
 const std::uint64_t kLocalLimit = 64u * 1024 * 1024;
+// The largest image read: a 16 MiB flash and its header, with room.
+const std::uint64_t kImageLimit = 17u * 1024 * 1024;
 
 const char kUsage[] = "usage: pfitool create [--2mb] [--force] IMAGE\n"
                       "       pfitool list IMAGE\n"
@@ -49,13 +52,13 @@ const char kUsage[] = "usage: pfitool create [--2mb] [--force] IMAGE\n"
                       "       pfitool --help | -h | --version\n"
                       "\n"
                       "  create   makes a blank image (512 KiB flash, or 2 MiB with --2mb);\n"
-                      "           --force replaces an existing file\n"
+                      "           --force replaces an existing plain file\n"
                       "  list     the files and their sizes, then the free room; on a damaged\n"
                       "           image the files that can still be read, then the damage\n"
                       "  check    checks the header, directory and sector chains and names\n"
                       "           every fault\n"
                       "  extract  writes the file NAME to OUT (\"-\": standard output); --force\n"
-                      "           replaces an existing OUT, never the image itself; from a\n"
+                      "           replaces an existing plain OUT, never the image itself; from a\n"
                       "           damaged image, a file whose own chain is sound (exit 1)\n"
                       "  add      puts LOCALFILE on as NAME, by default its own file name,\n"
                       "           replacing a file of that name (whose room the new one may\n"
@@ -156,10 +159,34 @@ bool readable(const std::vector<pfi::Fault>& faults, int entry)
     return true;
 }
 
+// Reads the whole file `path`, of at most `limit` bytes. False, with the
+// reason shown, when it cannot be read. Standard input is not read: "-" is
+// refused, not taken for a file of that name.
+bool readInput(const char* path, std::vector<std::uint8_t>* bytes, std::uint64_t limit)
+{
+    if (std::strcmp(path, "-") == 0) {
+        error("-: standard input is not read; name a file (./- for a file named -)");
+        return false;
+    }
+    wholefile::Failure why;
+    if (!wholefile::readWholeFile(path, bytes, limit, &why)) {
+        const std::string most = why.kind == wholefile::Failure::TOO_LARGE
+                                     ? " (more than " + std::to_string(limit >> 20) + " MiB)"
+                                     : "";
+        error(std::string(path) + ": cannot be read: " + wholefile::describe(why) + most);
+        return false;
+    }
+    return true;
+}
+
 bool load(const char* path, pfi::Image* img)
 {
+    std::vector<std::uint8_t> bytes;
     std::string why;
-    if (!pfi::loadImage(path, img, &why)) {
+    if (!readInput(path, &bytes, kImageLimit)) {
+        return false;
+    }
+    if (!pfi::Image::parse(bytes.data(), bytes.size(), img, &why)) {
         error(std::string(path) + ": not a usable image: " + why);
         return false;
     }
@@ -171,9 +198,7 @@ bool load(const char* path, pfi::Image* img)
 bool inspect(const char* path, pfi::Image* img, std::vector<pfi::Fault>* faults)
 {
     std::vector<std::uint8_t> bytes;
-    if (!wholefile::readWholeFile(path, &bytes, 17u * 1024 * 1024)) {
-        error(std::string(path) + ": not a usable image: the file cannot be read (missing, unreadable or far "
-                                  "too large)");
+    if (!readInput(path, &bytes, kImageLimit)) {
         return false;
     }
     if (!pfi::Image::inspect(bytes.data(), bytes.size(), img, faults)) {
@@ -197,13 +222,54 @@ int readReportedImage(const char* command, int argc, char** argv, const char** p
     return inspect(*path, img, faults) ? -1 : 1;
 }
 
-bool exists(const char* path)
+// True when everything written to standard output so far has reached it.
+// Else false, the reason shown once, however often it is asked again: the
+// system's error of the write that failed (`code`, when the caller saw it),
+// else of the flush.
+bool outputWritten(int code = 0)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f != nullptr) {
-        std::fclose(f);
+    static bool s_failed = false;
+    if (s_failed) {
+        return false;
     }
-    return f != nullptr;
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+        return true;
+    }
+    code = code != 0 ? code : errno;
+    s_failed = true;
+    error(std::string("standard output cannot be written") +
+          (code != 0 ? ": " + std::string(std::strerror(code)) : ""));
+    return false;
+}
+
+// The exit status of a command that ended with `status`, once standard
+// output is closed: a command whose output did not all arrive failed.
+int closeOutput(int status)
+{
+    const bool written = outputWritten();
+    errno = 0;
+    // A standard output that was never open fails to close, and whatever was
+    // written to it has failed already.
+    if (std::fclose(stdout) != 0 && errno != EBADF && written) {
+        error("standard output cannot be written: " + std::string(std::strerror(errno)));
+        return status != 0 ? status : 1;
+    }
+    return written || status != 0 ? status : 1;
+}
+
+// Writes `data` to the file `out`, which replaces a plain file of that name
+// only when `force`; 0, else the exit status, the reason shown.
+int writeFile(const char* out, const std::vector<std::uint8_t>& data, bool force)
+{
+    wholefile::Failure why;
+    if (wholefile::writeNewFile(out, data, force, &why)) {
+        return 0;
+    }
+    if (why.kind == wholefile::Failure::EXISTS) {
+        return error(std::string(out) + ": already exists (use --force to replace it)");
+    }
+    return error(std::string(out) + ": cannot be written: " + wholefile::describe(why));
 }
 
 // Writes `data` to `out` ("-": standard output); 0, else the exit status,
@@ -214,18 +280,11 @@ int writeOut(const char* out, const std::vector<std::uint8_t>& data, bool force)
 #ifdef _WIN32
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
-            return error("standard output cannot be written");
-        }
-        return 0;
+        errno = 0;
+        const bool all = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
+        return outputWritten(all ? 0 : errno) ? 0 : 1;
     }
-    if (!force && exists(out)) {
-        return error(std::string(out) + ": already exists (use --force to replace it)");
-    }
-    if (!wholefile::writeNewFile(out, data, force)) {
-        return error(std::string(out) + ": cannot be written");
-    }
-    return 0;
+    return writeFile(out, data, force);
 }
 
 std::string describe(int result)
@@ -250,15 +309,8 @@ int cmdCreate(int argc, char** argv)
         return usageError(a.wrong);
     }
     const char* path = a.operands[0];
-    const bool force = a.has("--force");
-    if (!force && wholefile::fileSize(path) >= 0) {
-        return error(std::string(path) + ": already exists (use --force to replace it)");
-    }
     const pfi::Image img = pfi::Image::blank(a.has("--2mb") ? pfi::FLASH_2M : pfi::FLASH_512K);
-    if (!wholefile::writeNewFile(path, img.bytes(), force)) {
-        return error(std::string(path) + ": cannot be written");
-    }
-    return 0;
+    return writeFile(path, img.bytes(), a.has("--force"));
 }
 
 int cmdList(int argc, char** argv)
@@ -368,15 +420,17 @@ int cmdAdd(int argc, char** argv)
         deviceName = static_cast<const char*>(lastComponent(local));
     }
     std::vector<std::uint8_t> data;
-    if (!wholefile::readWholeFile(local, &data, kLocalLimit)) {
-        return error(std::string(local) + ": cannot be read");
+    if (!readInput(local, &data, kLocalLimit)) {
+        return 1;
     }
     const int rc = img.writeFile(deviceName.c_str(), data.data(), data.size());
     if (rc != pfi::OK) {
         return error(deviceName + ": " + describe(rc));
     }
-    if (!pfi::saveImage(path, img)) {
-        return error(std::string(path) + ": cannot be saved; the image is unchanged");
+    wholefile::Failure why;
+    if (!pfi::saveImage(path, img, &why)) {
+        return error(std::string(path) + ": cannot be saved: " + wholefile::describe(why) +
+                     "; the image is unchanged");
     }
     return 0;
 }
@@ -405,15 +459,15 @@ int cmdDelete(int argc, char** argv)
     for (std::size_t k = 1; k < a.operands.size(); ++k) {
         img.deleteFile(a.operands[k]); // a name given twice is gone already
     }
-    if (!pfi::saveImage(path, img)) {
-        return error(std::string(path) + ": cannot be saved; the image is unchanged");
+    wholefile::Failure why;
+    if (!pfi::saveImage(path, img, &why)) {
+        return error(std::string(path) + ": cannot be saved: " + wholefile::describe(why) +
+                     "; the image is unchanged");
     }
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runCommand(int argc, char** argv)
 {
 #ifdef _WIN32
     _setmbcp(_MB_CP_ANSI); // paths and names are judged in the ANSI code page
@@ -448,4 +502,11 @@ int main(int argc, char** argv)
         }
     }
     return usageError("unknown command " + cmd);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return closeOutput(runCommand(argc, argv));
 }

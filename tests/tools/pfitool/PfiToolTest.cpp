@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,18 +54,50 @@ std::string slurp(const std::string& path)
 // would be turned into code page 932, the execution character set.
 const char kToolPath[] = u8"" PFITOOL_PATH;
 
+// The exit code of a run that had not ended after kRunSeconds, and was
+// stopped: far longer than any command takes, far shorter than a test may.
+const int kHung = -2;
+const int kRunSeconds = 10;
+
+// The exit code of the child `pid`, waited for at most kRunSeconds.
+int exitCode(pid_t pid)
+{
+    int status = 0;
+    for (int tick = 0; tick < kRunSeconds * 100; ++tick) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done != 0) {
+            return done == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return kHung;
+}
+
+// For tool(): standard output closed.
+const char kClosed[] = "";
+
 // Runs pfitool with the arguments `args`, without a shell (the build may
 // lie in a folder whose path holds spaces or anything else), and collects
 // what it wrote, each stream apart, or both into one when `interleaved`.
-ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
+// With `stdoutTo`, standard output goes to that file instead ("/dev/full"),
+// or nowhere for kClosed. A run that does not end soon is stopped (kHung).
+ToolRun tool(const std::vector<std::string>& args, bool interleaved = false, const char* stdoutTo = nullptr)
 {
     const ScratchDir written("pfitool-run");
     const std::string base = written.file("stream");
     ToolRun r{-1, "", "", ""};
     posix_spawn_file_actions_t streams;
     posix_spawn_file_actions_init(&streams);
-    posix_spawn_file_actions_addopen(&streams, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (stdoutTo == nullptr) {
+        posix_spawn_file_actions_addopen(&streams, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    } else if (*stdoutTo == '\0') {
+        posix_spawn_file_actions_addclose(&streams, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&streams, 1, stdoutTo, O_WRONLY, 0);
+    }
     if (interleaved) {
         posix_spawn_file_actions_adddup2(&streams, 1, 2);
     } else {
@@ -75,10 +112,8 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false)
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, kToolPath, &streams, nullptr, argv.data(), environ) == 0 &&
-        waitpid(pid, &status, 0) == pid) {
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (posix_spawn(&pid, kToolPath, &streams, nullptr, argv.data(), environ) == 0) {
+        r.code = exitCode(pid);
     }
     posix_spawn_file_actions_destroy(&streams);
     if (interleaved) {
@@ -510,6 +545,295 @@ TEST(PfiTool, ExtractRescuesASoundFileFromADamagedImage)
     EXPECT_EQ(r.err, damage + "pfitool: lost.dat: damaged itself; nothing written\n");
     EXPECT_NE(access(out.c_str(), F_OK), 0);
     EXPECT_EQ(readAll(img), b);
+}
+
+// What the tests below put at a path that a command reads or writes.
+enum class Thing {
+    NOTHING,
+    FOLDER,
+    FIFO,
+    SOCKET,
+    DEVICE, // a character device (null's numbers); only root can make one
+    LINK_TO_FIFO,
+    IN_MISSING_FOLDER,
+    HUGE, // a plain file larger than any image or local file read (sparse)
+};
+
+// Puts `thing` at `path` (IN_MISSING_FOLDER: a path below it); the path,
+// or an empty text when it cannot be made here (a device but by root, a
+// socket whose path is longer than a socket's address holds).
+std::string make(Thing thing, const std::string& path)
+{
+    switch (thing) {
+    case Thing::NOTHING:
+        return path;
+    case Thing::FOLDER:
+        return mkdir(path.c_str(), 0755) == 0 ? path : "";
+    case Thing::FIFO:
+        return mkfifo(path.c_str(), 0644) == 0 ? path : "";
+    case Thing::SOCKET: {
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        if (path.size() >= sizeof addr.sun_path) {
+            return "";
+        }
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(s);
+        return bound ? path : "";
+    }
+    case Thing::DEVICE:
+        return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? path : "";
+    case Thing::LINK_TO_FIFO:
+        return mkfifo((path + ".fifo").c_str(), 0644) == 0 &&
+                       symlink((path + ".fifo").c_str(), path.c_str()) == 0
+                   ? path
+                   : "";
+    case Thing::IN_MISSING_FOLDER:
+        return path + "-missing/file";
+    case Thing::HUGE: {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const bool sized = fd >= 0 && ftruncate(fd, 65 << 20) == 0;
+        close(fd);
+        return sized ? path : "";
+    }
+    }
+    return "";
+}
+
+// What is at `path`, and what it names through links, to see that nothing
+// changed either.
+std::string shape(const std::string& path)
+{
+    struct stat own;
+    struct stat named;
+    const bool is = lstat(path.c_str(), &own) == 0;
+    const bool names = stat(path.c_str(), &named) == 0;
+    return (is ? std::to_string(own.st_mode) + " " + std::to_string(own.st_ino) : "none") + " / " +
+           (names ? std::to_string(named.st_mode) + " " + std::to_string(named.st_ino) : "none");
+}
+
+// A path that is no plain file, as the image or the local file, is refused
+// at once with the reason, as coreutils say it, and left as it is: no open
+// of a FIFO or a device ever waits.
+TEST(PfiTool, WhatIsReadMustBeAPlainFile)
+{
+    const struct {
+        Thing thing;
+        const char* what;
+        const char* reason;
+    } things[] = {
+        {Thing::NOTHING, "nothing", "No such file or directory"},
+        {Thing::FOLDER, "a folder", "Is a directory"},
+        {Thing::FIFO, "a FIFO", "Not a plain file"},
+        {Thing::SOCKET, "a socket", "Not a plain file"},
+        {Thing::DEVICE, "a device", "Not a plain file"},
+        {Thing::LINK_TO_FIFO, "a link to a FIFO", "Not a plain file"},
+        {Thing::IN_MISSING_FOLDER, "a missing folder", "No such file or directory"},
+        {Thing::HUGE, "a huge file", "File too large"},
+    };
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string local = scratch.file("local.dat");
+    const std::string out = scratch.file("out.bin");
+    makeImage(img, {{"log.dat", Bytes(100, 1)}});
+    writeAll(local, Bytes(100, 2));
+    const Bytes before = readAll(img);
+    const struct {
+        std::vector<std::string> args; // "P" stands for the path
+        const char* most;              // after "File too large"
+    } uses[] = {
+        {{"list", "P"}, " (more than 17 MiB)"},
+        {{"check", "P"}, " (more than 17 MiB)"},
+        {{"extract", "P", "log.dat", out}, " (more than 17 MiB)"},
+        {{"add", "P", local}, " (more than 17 MiB)"},
+        {{"delete", "P", "log.dat"}, " (more than 17 MiB)"},
+        {{"add", img, "P", "new.dat"}, " (more than 64 MiB)"},
+    };
+    int made = 0;
+    for (const auto& t : things) {
+        for (const auto& use : uses) {
+            const ScratchDir place("pfitool-thing");
+            const std::string path = make(t.thing, place.file("thing"));
+            if (path.empty()) {
+                ASSERT_TRUE(t.thing == Thing::DEVICE || t.thing == Thing::SOCKET)
+                    << t.what << " cannot be made";
+                continue; // not root, or a temporary folder too deep for a socket's path
+            }
+            ++made;
+            std::vector<std::string> args = use.args;
+            for (std::string& a : args) {
+                a = a == "P" ? path : a;
+            }
+            const std::string shown =
+                std::string(t.what) + ", " + args[0] + (args[1] == path ? "" : " LOCAL");
+            const std::string was = shape(path);
+            const ToolRun r = tool(args);
+            EXPECT_EQ(r.code, 1) << shown;
+            EXPECT_EQ(r.out, "") << shown;
+            EXPECT_EQ(r.err, "pfitool: " + path + ": cannot be read: " + t.reason +
+                                 (t.thing == Thing::HUGE ? use.most : "") + "\n")
+                << shown;
+            EXPECT_EQ(shape(path), was) << shown;
+            EXPECT_NE(access(out.c_str(), F_OK), 0) << shown;
+        }
+    }
+    EXPECT_GE(made, 6 * 6);
+    EXPECT_EQ(readAll(img), before);
+}
+
+// An output that exists and is no plain file (a folder, a FIFO, a socket, a
+// device, a link to one) is refused with the reason, with --force or
+// without, and stays what it was; so is one in a folder that is not there.
+// A folder gets no advice to use --force.
+TEST(PfiTool, WhatIsWrittenReplacesOnlyAPlainFile)
+{
+    const struct {
+        Thing thing;
+        const char* what;
+        const char* reason;
+    } things[] = {
+        {Thing::FOLDER, "a folder", "Is a directory"},
+        {Thing::FIFO, "a FIFO", "Not a plain file"},
+        {Thing::SOCKET, "a socket", "Not a plain file"},
+        {Thing::DEVICE, "a device", "Not a plain file"},
+        {Thing::LINK_TO_FIFO, "a link to a FIFO", "Not a plain file"},
+        {Thing::IN_MISSING_FOLDER, "a missing folder", "No such file or directory"},
+    };
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    makeImage(img, {{"log.dat", Bytes(100, 1)}});
+    const std::vector<std::string> uses[] = {
+        {"extract", img, "log.dat", "P"},
+        {"extract", "--force", img, "log.dat", "P"},
+        {"create", "P"},
+        {"create", "--force", "P"},
+    };
+    for (const auto& t : things) {
+        for (const auto& use : uses) {
+            const ScratchDir place("pfitool-thing");
+            const std::string path = make(t.thing, place.file("thing"));
+            if (path.empty()) {
+                ASSERT_TRUE(t.thing == Thing::DEVICE || t.thing == Thing::SOCKET)
+                    << t.what << " cannot be made";
+                continue; // not root, or a temporary folder too deep for a socket's path
+            }
+            std::vector<std::string> args = use;
+            for (std::string& a : args) {
+                a = a == "P" ? path : a;
+            }
+            const std::string shown = std::string(t.what) + ", " + args[0] + " " + args[1];
+            const std::string was = shape(path);
+            const ToolRun r = tool(args);
+            EXPECT_EQ(r.code, 1) << shown;
+            EXPECT_EQ(r.err, "pfitool: " + path + ": cannot be written: " + t.reason + "\n") << shown;
+            EXPECT_EQ(shape(path), was) << shown;
+        }
+    }
+}
+
+// A link to a plain file is an existing file: replaced only with --force,
+// and then where it points, the link staying.
+TEST(PfiTool, OutputThroughALinkIsWrittenWhereItPoints)
+{
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string real = scratch.file("real.bin");
+    const std::string link = scratch.file("link.bin");
+    const Bytes data = allBytes();
+    makeImage(img, {{"log.dat", data}});
+    const Bytes old = {'o', 'l', 'd'};
+    writeAll(real, old);
+    ASSERT_EQ(symlink("real.bin", link.c_str()), 0);
+
+    ToolRun r = tool({"extract", img, "log.dat", link});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "pfitool: " + link + ": already exists (use --force to replace it)\n");
+    EXPECT_EQ(readAll(real), old);
+    r = tool({"create", link});
+    EXPECT_EQ(r.err, "pfitool: " + link + ": already exists (use --force to replace it)\n");
+    EXPECT_EQ(readAll(real), old);
+
+    EXPECT_EQ(tool({"extract", "--force", img, "log.dat", link}).code, 0);
+    EXPECT_EQ(readAll(real), data);
+    EXPECT_EQ(tool({"create", "--force", link}).code, 0);
+    EXPECT_EQ(readAll(real), pfi::Image::blank(pfi::FLASH_512K).bytes());
+    char named[64] = {};
+    EXPECT_EQ(readlink(link.c_str(), named, sizeof named - 1), 8);
+    EXPECT_STREQ(named, "real.bin");
+}
+
+// "-" names standard input nowhere: it is refused, not read, and not taken
+// for a file of that name.
+TEST(PfiTool, StandardInputIsNotRead)
+{
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string local = scratch.file("local.dat");
+    makeImage(img, {{"log.dat", Bytes(100, 1)}});
+    writeAll(local, Bytes(100, 2));
+    const Bytes before = readAll(img);
+    const std::vector<std::string> uses[] = {
+        {"list", "-"},
+        {"check", "-"},
+        {"extract", "-", "log.dat", "-"},
+        {"add", "-", local},
+        {"delete", "-", "log.dat"},
+        {"add", img, "-", "new.dat"},
+    };
+    for (const auto& args : uses) {
+        const ToolRun r = tool(args);
+        EXPECT_EQ(r.code, 1) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.err, "pfitool: -: standard input is not read; name a file (./- for a file named -)\n")
+            << args[0];
+    }
+    EXPECT_EQ(readAll(img), before);
+}
+
+// Every command that writes to standard output fails, with the reason, when
+// what it wrote did not arrive (a full device, a closed output); one that
+// writes nothing there is not troubled by it.
+TEST(PfiTool, OutputThatDoesNotArriveFails)
+{
+    const ScratchDir scratch("pfitool");
+    const std::string img = scratch.file("image.pfi");
+    const std::string local = scratch.file("local.dat");
+    makeImage(img, {{"log.dat", allBytes()}}); // more than one buffer of standard output
+    writeAll(local, Bytes(100, 2));
+    const struct {
+        const char* to;
+        const char* reason;
+    } outputs[] = {
+        {"/dev/full", "No space left on device"},
+        {kClosed, "Bad file descriptor"},
+    };
+    const std::vector<std::string> writers[] = {
+        {"list", img}, {"check", img}, {"--help"}, {"-h"}, {"--version"}, {"extract", img, "log.dat", "-"},
+    };
+    for (const auto& o : outputs) {
+        for (const auto& args : writers) {
+            const ToolRun r = tool(args, false, o.to);
+            EXPECT_EQ(r.code, 1) << args[0] << " > " << o.to;
+            EXPECT_EQ(r.err, std::string("pfitool: standard output cannot be written: ") + o.reason + "\n")
+                << args[0] << " > " << o.to;
+        }
+        const std::string out = scratch.file("out.bin");
+        const std::vector<std::string> silent[] = {
+            {"create", scratch.file("new.pfi")},
+            {"add", img, local, "new.dat"},
+            {"delete", img, "new.dat"},
+            {"extract", img, "log.dat", out},
+        };
+        for (const auto& args : silent) {
+            const ToolRun r = tool(args, false, o.to);
+            EXPECT_EQ(r.code, 0) << args[0] << " > " << o.to;
+            EXPECT_EQ(r.err, "") << args[0] << " > " << o.to;
+        }
+        std::remove(scratch.file("new.pfi").c_str());
+        std::remove(out.c_str());
+    }
 }
 
 } // namespace
