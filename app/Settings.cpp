@@ -80,8 +80,8 @@ void CMainDlg::LoadSettings()
     m_zipNameEdit.LimitText(kZipNameLimit);
     m_zipNameEdit.SetWindowText(value);
 
-    for (const std::string& path : stored.remembered) {
-        m_selPaths.AddTail(path.c_str());
+    for (const char* path : stored.remembered) {
+        m_selPaths.AddTail(path);
     }
 
     UpdateButtons();
@@ -105,17 +105,24 @@ void CMainDlg::SaveSettings()
     // The keys in the order in which the profile functions would write them;
     // the file gets what those writes would leave, in one step. A value is
     // its first line: a line break that another program put into a box
-    // adds no key and no section.
-    std::vector<profile::Setting> keys;
-    keys.reserve(static_cast<std::size_t>(m_selPaths.GetCount()) + 3);
-    keys.push_back({"folder", std::string(profile::firstLine(static_cast<const char*>(folder)))});
-    keys.push_back({"zfname", std::string(profile::firstLine(static_cast<const char*>(zipName)))});
-    int n = 0;
-    for (POSITION pos = m_selPaths.GetHeadPosition(); pos != nullptr; ++n) {
-        keys.push_back({profile::selectKey(n),
-                        std::string(profile::firstLine(static_cast<const char*>(m_selPaths.GetNext(pos))))});
+    // adds no key and no section. The values are views of the texts above
+    // and of the selection's own.
+    const int selected = m_selPaths.GetCount();
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(selected));
+    for (int n = 0; n < selected; ++n) {
+        names.push_back(profile::selectKey(n));
     }
-    keys.push_back({"count", std::to_string(n)});
+    const std::string count = std::to_string(selected);
+    std::vector<profile::Write> keys;
+    keys.reserve(names.size() + 3);
+    keys.push_back({"folder", profile::firstLine(static_cast<const char*>(folder))});
+    keys.push_back({"zfname", profile::firstLine(static_cast<const char*>(zipName))});
+    POSITION pos = m_selPaths.GetHeadPosition();
+    for (const std::string& name : names) {
+        keys.push_back({name, profile::firstLine(static_cast<const char*>(m_selPaths.GetNext(pos)))});
+    }
+    keys.push_back({"count", count});
 
     // A file that cannot be written stays as it was; as with the profile
     // functions, nothing is said about it.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <deque>
 #include <string_view>
 
 namespace settingsfile {
@@ -83,10 +84,20 @@ std::wstring utf16Of(const std::uint8_t* p, std::size_t size, bool bigEndian)
     return out;
 }
 
+// True when no byte of `text` is 0x80 or above; four bytes at a time, for
+// the tens of thousands of paths of a long remembered selection.
 bool isAscii(std::string_view text)
 {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    std::size_t at = 0;
+    for (; at + 4 <= text.size(); at += 4) {
+        std::uint32_t x;
+        std::memcpy(&x, text.data() + at, sizeof x);
+        if ((x & 0x80808080u) != 0) {
+            return false;
+        }
+    }
+    for (; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80) {
             return false;
         }
     }
@@ -115,30 +126,47 @@ std::string textOf(const std::vector<std::uint8_t>& bytes, Form form, bool norma
 }
 
 // Values of the file's text as a read in the ANSI code page hands them out,
-// each at most MAX_PATH - 1 bytes of whole characters. One conversion for
-// all of them: the values hold no NUL, which keeps them apart through it.
-std::vector<std::string> ansiValues(const std::vector<std::string_view>& values, Form form)
+// each at most MAX_PATH - 1 bytes of whole characters and followed by a
+// NUL, in one text. One conversion for all of them: the values hold no NUL,
+// which keeps them apart through it.
+std::vector<std::uint8_t> ansiValues(const std::vector<std::string_view>& values, Form form)
 {
+    std::size_t size = 0;
+    for (const std::string_view v : values) {
+        size += v.size() + 1;
+    }
     std::string joined;
-    bool plain = true;
+    joined.reserve(size);
     for (const std::string_view v : values) {
         joined += v;
         joined += '\0';
-        plain = plain && isAscii(v);
     }
-    if (!plain || form != Form::ansi) {
-        joined = narrow(CP_ACP, wide(form == Form::ansi ? CP_ACP : CP_UTF8, joined));
-    }
-    std::vector<std::string> out;
-    out.reserve(values.size());
-    for (std::size_t at = 0; at < joined.size();) {
-        const std::size_t end = joined.find('\0', at);
+    const std::string turned = isAscii(joined) && form == Form::ansi
+                                   ? std::move(joined)
+                                   : narrow(CP_ACP, wide(form == Form::ansi ? CP_ACP : CP_UTF8, joined));
+    std::vector<std::uint8_t> out;
+    out.reserve(turned.size());
+    for (std::size_t at = 0; at < turned.size();) {
+        const std::size_t end = turned.find('\0', at);
         if (end == std::string::npos) {
             break;
         }
-        const std::string_view v = std::string_view(joined).substr(at, end - at);
-        out.emplace_back(profile::wholeCharacters(v, MAX_PATH - 1));
+        const std::string_view v =
+            profile::wholeCharacters(std::string_view(turned).substr(at, end - at), MAX_PATH - 1);
+        out.insert(out.end(), v.begin(), v.end());
+        out.push_back('\0');
         at = end + 1;
+    }
+    return out;
+}
+
+// The texts ended by a NUL that lie one after the other in `text`.
+std::vector<const char*> textsIn(const std::vector<std::uint8_t>& text)
+{
+    std::vector<const char*> out;
+    const char* const p = reinterpret_cast<const char*>(text.data());
+    for (std::size_t at = 0; at < text.size(); at += std::strlen(p + at) + 1) {
+        out.push_back(p + at);
     }
     return out;
 }
@@ -149,14 +177,12 @@ std::string fileFormOf(const std::string& value, Form form)
     return narrow(form == Form::ansi ? CP_ACP : CP_UTF8, wide(CP_ACP, value));
 }
 
-// The bytes of a file of `form` whose text, in the parser's form, is `text`.
+// The bytes of a marked file of `form` whose text, in UTF-8, is `text`.
 std::vector<std::uint8_t> fileBytes(const std::string& text, Form form)
 {
     std::vector<std::uint8_t> out;
-    if (form == Form::ansi || form == Form::utf8) {
-        if (form == Form::utf8) {
-            out = {0xEF, 0xBB, 0xBF};
-        }
+    if (form == Form::utf8) {
+        out = {0xEF, 0xBB, 0xBF};
         out.insert(out.end(), text.begin(), text.end());
         return out;
     }
@@ -190,7 +216,7 @@ Stored readStored(const char* path, const char* section)
     const std::string_view text =
         form == Form::ansi ? std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
                            : turned;
-    const std::vector<profile::Section> sections = profile::parseFile(text, chars);
+    std::vector<profile::Section> sections = profile::parseFile(text, chars);
     const profile::Section* s = profile::findSection(sections, section);
     if (s == nullptr) {
         return stored;
@@ -202,21 +228,37 @@ Stored readStored(const char* path, const char* section)
         values.push_back(e != nullptr && e->hasValue ? profile::valueAsRead(e->value, MAX_PATH, chars)
                                                      : std::string_view());
     }
+    const std::vector<std::uint8_t> two = ansiValues(values, form);
+    stored.folder = reinterpret_cast<const char*>(two.data());
+    stored.zipName = reinterpret_cast<const char*>(two.data()) + stored.folder.size() + 1;
+
     const int count = profile::intAsRead(profile::findEntry(*s, "count"), 0, chars);
     const std::vector<std::string_view> remembered = profile::rememberedValues(*s, count, MAX_PATH, chars);
-    values.insert(values.end(), remembered.begin(), remembered.end());
-
-    std::vector<std::string> ansi = ansiValues(values, form);
-    stored.folder = std::move(ansi[0]);
-    stored.zipName = std::move(ansi[1]);
-    stored.remembered.reserve(remembered.size());
-    for (std::size_t i = 2; i < ansi.size() && !ansi[i].empty(); ++i) {
-        stored.remembered.push_back(std::move(ansi[i]));
+    sections.clear();
+    bool plain = form == Form::ansi;
+    for (std::size_t i = 0; i < remembered.size() && plain; ++i) {
+        plain =
+            isAscii(remembered[i]) && remembered[i].data() + remembered[i].size() < text.data() + text.size();
     }
+    if (!plain) {
+        stored.text = ansiValues(remembered, form);
+        stored.remembered = textsIn(stored.text);
+        return stored;
+    }
+    // Paths in plain ASCII, each followed by a byte of its own line (its
+    // line end, a space or a quote): ended by a NUL where they lie, in the
+    // file's bytes, which become the object's text.
+    stored.remembered.reserve(remembered.size());
+    for (const std::string_view v : remembered) {
+        char* const at = const_cast<char*>(v.data());
+        at[v.size()] = '\0';
+        stored.remembered.push_back(at);
+    }
+    stored.text = std::move(bytes);
     return stored;
 }
 
-Saved writeKeys(const char* path, const char* section, const std::vector<profile::Setting>& keys)
+Saved writeKeys(const char* path, const char* section, const std::vector<profile::Write>& keys)
 {
     // A file that is there is read whole first; one that cannot be (a
     // folder, no rights to read it) is left as it is.
@@ -232,18 +274,24 @@ Saved writeKeys(const char* path, const char* section, const std::vector<profile
 
     // The keys' values as the file holds them: through the code page and
     // back, as the profile functions take a value they write.
-    std::vector<profile::Setting> turned;
+    std::vector<profile::Write> turned;
+    std::deque<std::string> values; // where each one lies
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!isAscii(keys[i].value) && turned.empty()) {
+        if (isAscii(keys[i].value)) {
+            continue;
+        }
+        if (turned.empty()) {
             turned = keys;
         }
-        if (!turned.empty() && !isAscii(keys[i].value)) {
-            turned[i].value = fileFormOf(std::string(profile::firstLine(keys[i].value)), form);
-        }
+        values.push_back(fileFormOf(std::string(profile::firstLine(keys[i].value)), form));
+        turned[i].value = values.back();
     }
     std::string next;
     if (!profile::applyWrites(text, chars, section, turned.empty() ? keys : turned, &next)) {
         return Saved::unchanged;
+    }
+    if (form == Form::ansi) {
+        return wholefile::saveFileAtomically(path, next.data(), next.size()) ? Saved::written : Saved::failed;
     }
     const std::vector<std::uint8_t> out = fileBytes(next, form);
     return wholefile::saveFileAtomically(path, out.data(), out.size()) ? Saved::written : Saved::failed;

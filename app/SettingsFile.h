@@ -10,6 +10,7 @@
 
 #include "settings/ProfileFile.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,18 @@ namespace settingsfile {
 struct Stored {
     std::string folder;
     std::string zipName;
-    std::vector<std::string> remembered;
+    // The remembered paths in their order, each a text ended by a NUL. They
+    // lie in `text`, a buffer of this object's own: the start-up may take
+    // tens of thousands of them, and each allocation and each page of new
+    // memory costs.
+    std::vector<const char*> remembered;
+    std::vector<std::uint8_t> text;
+
+    Stored() = default;
+    Stored(Stored&&) = default;
+    Stored& operator=(Stored&&) = default;
+    Stored(const Stored&) = delete;
+    Stored& operator=(const Stored&) = delete;
 };
 Stored readStored(const char* path, const char* section);
 
@@ -41,6 +53,6 @@ enum class Saved {
 // or the whole new one. A missing file is made. A file that cannot be read
 // whole (a folder, no rights) is not written; nor is one that cannot be
 // replaced (read-only, no room on the disk).
-Saved writeKeys(const char* path, const char* section, const std::vector<profile::Setting>& keys);
+Saved writeKeys(const char* path, const char* section, const std::vector<profile::Write>& keys);
 
 } // namespace settingsfile

@@ -10,8 +10,10 @@
 //
 // The remembered selection (m_selPaths) is looked up in a hashed set made
 // once for the scan: with thousands of logs and thousands of remembered
-// paths, walking the list for each row makes a refresh take minutes.
-// Equality is exact byte equality, as for the list itself.
+// paths, walking the list for each row makes a refresh take minutes. The
+// set holds the remembered texts themselves, which stay as they are while
+// the scan runs, in one table: tens of thousands of them cost no allocation
+// each. Equality is exact byte equality, as for the list itself.
 //
 // A row found again is selected with the range message (LB_SELITEMRANGE,
 // the row alone), which selects and does nothing else. LB_SETSEL would also
@@ -28,8 +30,7 @@
 #include "app/DialogScreen.h"
 #include "threadlist/Scan.h"
 
-#include <string>
-#include <unordered_set>
+#include <vector>
 
 class ThreadListView : public DialogScreen<ScanView> {
 public:
@@ -38,7 +39,7 @@ public:
     ThreadListView(CWnd& dialog, CListBox& list, CStringList& allPaths, const CStringList& selPaths);
 
     int addRow(const char* title, const char* path) override;
-    bool isRemembered(const char* path) override { return m_remembered.count(path) != 0; }
+    bool isRemembered(const char* path) override;
     void selectRow(int index) override;
     void paint() override;
     void endRows() override;
@@ -49,7 +50,9 @@ private:
 
     CListBox& m_list;
     CStringList& m_allPaths;
-    std::unordered_set<std::string> m_remembered;
+    // Open addressing: a power of two of slots, at most half of them taken,
+    // nullptr for a free one.
+    std::vector<const char*> m_remembered;
     bool m_redrawOn = true;
     // The last row selected, -1 when none.
     int m_lastSelected = -1;

@@ -3,7 +3,8 @@
 #include "common/Mbcs.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 
 namespace profile {
 namespace {
@@ -38,25 +39,99 @@ bool isProfileSpace(unsigned char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0x1A;
 }
 
-// Length of the character at `at` of `text`. In the code page a lead byte
-// takes the byte after it along, whatever that is, unless it is NUL or the
-// end; in UTF-8 a lead byte takes its continuation bytes.
-std::size_t charLength(std::string_view text, std::size_t at, Chars chars)
+// The lead bytes of the ANSI code page, for a whole text at a time: the
+// question per byte would cost a call each.
+class LeadBytes {
+public:
+    LeadBytes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            m_lead[c] = mbcs::isLeadByte(static_cast<unsigned char>(c));
+        }
+    }
+    bool operator[](unsigned char c) const { return m_lead[c]; }
+
+private:
+    bool m_lead[256];
+};
+
+const LeadBytes& leadBytes()
 {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (chars == Chars::doubleByte) {
-        return (mbcs::isLeadByte(c) && at + 1 < text.size() && text[at + 1] != '\0') ? 2 : 1;
+    static const LeadBytes lead;
+    return lead;
+}
+
+// Tells the characters of a text apart. In the code page a lead byte takes
+// the byte after it along, whatever that is, unless it is NUL or the end;
+// in UTF-8 a lead byte takes its continuation bytes.
+class Characters {
+public:
+    explicit Characters(Chars chars) : m_lead(leadBytes()), m_utf8(chars == Chars::utf8) {}
+
+    // Length of the character at `at` of `text`.
+    std::size_t length(std::string_view text, std::size_t at) const
+    {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80) {
+            return 1;
+        }
+        if (!m_utf8) {
+            return (m_lead[c] && at + 1 < text.size() && text[at + 1] != '\0') ? 2 : 1;
+        }
+        std::size_t n = 1;
+        while (c >= 0xC0 && n < 4 && at + n < text.size() &&
+               (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) {
+            ++n;
+        }
+        return n;
     }
-    std::size_t n = 1;
-    while (at + n < text.size() && n < 4 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80 &&
-           c >= 0xC0) {
-        ++n;
+
+private:
+    const LeadBytes& m_lead;
+    bool m_utf8;
+};
+
+// What a byte is to the search of a line's end, its first "=" and its last
+// "]": one look-up a byte.
+enum class ByteKind : unsigned char {
+    plain,
+    lineEnd, // CR or LF
+    nul,
+    equals,
+    bracket, // "]"
+    high,    // 0x80 or above: maybe the first byte of a longer character
+};
+
+struct ByteKinds {
+    ByteKind of[256];
+
+    constexpr ByteKinds() : of()
+    {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = c == '\r' || c == '\n' ? ByteKind::lineEnd
+                    : c == '\0'            ? ByteKind::nul
+                    : c == '='             ? ByteKind::equals
+                    : c == ']'             ? ByteKind::bracket
+                    : c >= 0x80            ? ByteKind::high
+                                           : ByteKind::plain;
+        }
     }
-    return n;
+};
+
+constexpr ByteKinds kByteKinds;
+
+// True when one of the four bytes at `p` is below 0x0E (a line end, a NUL)
+// or is 0x80 or above: the bytes below 0x0E borrow into their top bit when
+// 0x0E is taken from each.
+inline bool holdsControlOrHigh(const char* p)
+{
+    std::uint32_t x;
+    std::memcpy(&x, p, sizeof x);
+    return ((((x - 0x0E0E0E0Eu) & ~x) | x) & 0x80808080u) != 0;
 }
 
 // `text` trimmed of white space at both ends, then cut at its first NUL.
-std::string_view trimmedAndCut(std::string_view text)
+std::string_view trimmedAndCut(std::string_view text, bool mayHoldNul)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -67,25 +142,18 @@ std::string_view trimmedAndCut(std::string_view text)
         --end;
     }
     text = text.substr(begin, end - begin);
-    return text.substr(0, std::min(text.find('\0'), text.size()));
+    return mayHoldNul ? text.substr(0, std::min(text.find('\0'), text.size())) : text;
 }
 
 // Takes apart one line (without its line end), which begins with no white
-// space and is not empty, into `sections`.
-void takeLine(std::string_view line, Chars chars, std::vector<Section>* sections)
+// space and is not empty, into `sections`; `eq` and `close` are where its
+// first "=" and its last "]" stand, each a character of its own (npos where
+// there is none); `nul` tells whether it may hold a NUL.
+void takeLine(std::string_view line, std::size_t eq, std::size_t close, bool nul,
+              std::vector<Section>* sections)
 {
-    // The first "=" and the last "]", each a character of its own.
-    std::size_t eq = std::string_view::npos;
-    std::size_t close = std::string_view::npos;
-    for (std::size_t i = 0; i < line.size(); i += charLength(line, i, chars)) {
-        if (line[i] == '=' && eq == std::string_view::npos) {
-            eq = i;
-        } else if (line[i] == ']') {
-            close = i;
-        }
-    }
     if (line[0] == '[' && close != std::string_view::npos) {
-        sections->push_back({trimmedAndCut(line.substr(1, close - 1)), {}});
+        sections->push_back({trimmedAndCut(line.substr(1, close - 1), nul), {}});
         return;
     }
     // A line that begins with "=" after an entry without a name is dropped.
@@ -95,8 +163,8 @@ void takeLine(std::string_view line, Chars chars, std::vector<Section>* sections
     }
     Entry e;
     e.hasValue = eq != std::string_view::npos;
-    e.name = trimmedAndCut(line.substr(0, e.hasValue ? eq : line.size()));
-    e.value = e.hasValue ? trimmedAndCut(line.substr(eq + 1)) : std::string_view();
+    e.name = trimmedAndCut(line.substr(0, e.hasValue ? eq : line.size()), nul);
+    e.value = e.hasValue ? trimmedAndCut(line.substr(eq + 1), nul) : std::string_view();
     entries.push_back(e);
 }
 
@@ -134,30 +202,74 @@ std::string_view storedValue(std::string_view value)
 
 } // namespace
 
-std::vector<Section> parseFile(std::string_view text, Chars chars)
+namespace {
+
+// The sections of `text` (see parseFile); `steady` tells whether writing
+// them and taking that apart again gives the same sections: whether the
+// text holds no NUL and no section line without a name.
+std::vector<Section> parseText(std::string_view text, Chars chars, bool* steady)
 {
+    *steady = true;
+    const Characters characters(chars);
+    const std::size_t npos = std::string_view::npos;
     std::vector<Section> sections(1);
     std::size_t at = 0;
     while (at < text.size()) {
+        while (at < text.size() && isProfileSpace(static_cast<unsigned char>(text[at]))) {
+            ++at;
+        }
         // A line runs to the next CR or LF that is a character of its own.
-        std::size_t end = at;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            end += charLength(text, end, chars);
+        const std::size_t begin = at;
+        std::size_t eq = npos;
+        std::size_t close = npos;
+        bool nul = false;
+        // Once an entry's "=" is found, only a line end, a NUL or a byte of
+        // a longer character matters: runs of four bytes without them are
+        // passed over at once.
+        bool value = false;
+        for (; at < text.size(); ++at) {
+            while (value && at + 4 <= text.size() && !holdsControlOrHigh(text.data() + at)) {
+                at += 4;
+            }
+            if (at == text.size()) {
+                break;
+            }
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            const ByteKind kind = kByteKinds.of[c];
+            if (kind == ByteKind::plain) {
+                continue;
+            }
+            if (kind == ByteKind::lineEnd) {
+                break;
+            }
+            if (kind == ByteKind::equals) {
+                eq = eq == npos ? at - begin : eq;
+                value = text[begin] != '[';
+            } else if (kind == ByteKind::bracket) {
+                close = at - begin;
+            } else if (kind == ByteKind::nul) {
+                nul = true;
+            } else {
+                at += characters.length(text, at) - 1;
+            }
         }
-        end = std::min(end, text.size());
-        std::size_t begin = at;
-        while (begin < end && isProfileSpace(static_cast<unsigned char>(text[begin]))) {
-            ++begin;
+        if (begin < at) {
+            takeLine(text.substr(begin, at - begin), eq, close, nul, &sections);
+            *steady = *steady && !nul && (sections.size() == 1 || !sections.back().name.empty());
         }
-        if (begin < end) {
-            takeLine(text.substr(begin, end - begin), chars, &sections);
-        }
-        at = end;
         while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) {
             ++at;
         }
     }
     return sections;
+}
+
+} // namespace
+
+std::vector<Section> parseFile(std::string_view text, Chars chars)
+{
+    bool steady;
+    return parseText(text, chars, &steady);
 }
 
 const Section* findSection(const std::vector<Section>& sections, std::string_view name)
@@ -183,8 +295,20 @@ const Entry* findEntry(const Section& section, std::string_view key)
 
 std::string selectKey(int n)
 {
-    char key[sizeof kSelectPrefix + 11];
-    std::snprintf(key, sizeof key, "%s%d", kSelectPrefix, n);
+    // "%d" of n, without the runtime's formatting, which a save of tens of
+    // thousands of keys would feel.
+    char digits[12];
+    char* p = digits + sizeof digits;
+    unsigned int u = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0) {
+        *--p = '-';
+    }
+    std::string key = kSelectPrefix;
+    key.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
     return key;
 }
 
@@ -192,28 +316,36 @@ std::string_view valueAsRead(std::string_view value, std::size_t bufferSize, Cha
 {
     const char q = value.empty() ? '\0' : value[0];
     const bool quotes = (q == '"' || q == '\'') && value.size() >= 2 && value.back() == q;
+    if (!quotes && value.size() <= bufferSize - 1) {
+        return value; // no more characters than bytes
+    }
+    const Characters characters(chars);
     const std::size_t first = quotes ? 1 : 0;
-    std::size_t characters = 0;
-    for (std::size_t at = first; at < value.size(); at += charLength(value, at, chars)) {
-        ++characters;
+    std::size_t count = 0;
+    for (std::size_t at = first; at < value.size(); at += characters.length(value, at)) {
+        ++count;
     }
     // The characters after the opening quote, the closing one included.
-    std::size_t kept = std::min(characters, bufferSize - 1);
-    if (quotes && bufferSize >= characters) {
+    std::size_t kept = std::min(count, bufferSize - 1);
+    if (quotes && bufferSize >= count) {
         --kept;
     }
     std::size_t end = first;
     for (std::size_t c = 0; c < kept; ++c) {
-        end += charLength(value, end, chars);
+        end += characters.length(value, end);
     }
     return value.substr(first, end - first);
 }
 
 std::string_view wholeCharacters(std::string_view text, std::size_t limit)
 {
+    if (text.size() <= limit) {
+        return text;
+    }
+    const Characters characters(Chars::doubleByte);
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t next = end + charLength(text, end, Chars::doubleByte);
+        const std::size_t next = end + characters.length(text, end);
         if (next > limit) {
             break;
         }
@@ -294,7 +426,21 @@ std::vector<std::string_view> rememberedValues(const Section& section, int count
 
 std::string_view firstLine(std::string_view value)
 {
-    return value.substr(0, std::min(value.find_first_of("\r\n"), value.size()));
+    std::size_t end = 0;
+    while (end < value.size() && value[end] != '\r' && value[end] != '\n') {
+        ++end;
+    }
+    return value.substr(0, end);
+}
+
+std::vector<Write> writesOf(const std::vector<Setting>& settings)
+{
+    std::vector<Write> writes;
+    writes.reserve(settings.size());
+    for (const Setting& k : settings) {
+        writes.push_back({k.key, k.value});
+    }
+    return writes;
 }
 
 namespace {
@@ -303,7 +449,7 @@ namespace {
 // functions do one write (see applyWrites).
 class SectionWriter {
 public:
-    SectionWriter(std::vector<Section>* sections, std::string_view name, const std::vector<Setting>& keys)
+    SectionWriter(std::vector<Section>* sections, std::string_view name, const std::vector<Write>& keys)
     {
         const Section* found = findSection(*sections, name);
         if (found == nullptr) {
@@ -314,7 +460,7 @@ public:
         // Where each select key of those written stands first; the other
         // keys are looked up one by one (there are a few of them).
         std::size_t selects = 0;
-        for (const Setting& k : keys) {
+        for (const Write& k : keys) {
             const long long n = selectNumber(k.key);
             if (n >= 0 && static_cast<unsigned long long>(n) >= selects) {
                 selects = static_cast<std::size_t>(n) + 1;
@@ -330,7 +476,7 @@ public:
     }
 
     // Writes `k`; the entry written, or kNone when it held the value already.
-    std::size_t write(const Setting& k)
+    std::size_t write(const Write& k)
     {
         std::vector<Entry>& entries = *m_entries;
         const std::string_view value = storedValue(firstLine(k.value));
@@ -381,8 +527,8 @@ std::string_view withoutTrailingSpace(std::string_view text)
 
 } // namespace
 
-bool applyWrites(std::string_view text, Chars chars, std::string_view section,
-                 const std::vector<Setting>& keys, std::string* out)
+bool applyWrites(std::string_view text, Chars chars, std::string_view section, const std::vector<Write>& keys,
+                 std::string* out)
 {
     // The profile functions take the file apart for the first write; each
     // write that changes something writes the file, and the next write takes
@@ -392,37 +538,37 @@ bool applyWrites(std::string_view text, Chars chars, std::string_view section,
     // them, blank lines, sections without a name, whose entries join the
     // section above); after that, only a value written with white space at
     // its end changes: it loses that space once a later write changes the
-    // file.
-    std::vector<Section> sections = parseFile(text, chars);
+    // file. A text without NULs and without sections lacking a name leaves
+    // nothing over, and is taken apart once.
+    bool steady;
+    std::vector<Section> sections = parseText(text, chars, &steady);
     std::size_t next = 0;
-    bool changed = false;
-    {
-        SectionWriter writer(&sections, section, keys);
-        while (next < keys.size() && !changed) {
-            changed = writer.write(keys[next++]) != SectionWriter::kNone;
-        }
+    std::size_t at = SectionWriter::kNone;
+    SectionWriter writer(&sections, section, keys);
+    while (next < keys.size() && at == SectionWriter::kNone) {
+        at = writer.write(keys[next++]);
     }
-    if (!changed) {
+    if (at == SectionWriter::kNone) {
         return false;
     }
-    if (next == keys.size()) {
-        *out = writeFile(sections);
-        return true;
-    }
-    const std::string first = writeFile(sections);
-    sections = parseFile(first, chars);
-    SectionWriter writer(&sections, section, keys);
-    // The entry of the last write that changed the file, and the entries
-    // written before it, which lost the white space at their ends.
+    std::string first;
+    // The entries written that changed the file, the last one's included.
     std::vector<std::size_t> written;
+    if (steady) {
+        written.push_back(at);
+    } else if (next < keys.size()) {
+        first = writeFile(sections);
+        sections = parseFile(first, chars);
+        writer = SectionWriter(&sections, section, keys);
+    }
     for (; next < keys.size(); ++next) {
-        const std::size_t at = writer.write(keys[next]);
+        at = writer.write(keys[next]);
         if (at != SectionWriter::kNone) {
             written.push_back(at);
         }
     }
-    if (written.empty()) {
-        *out = first; // the file as the first write left it
+    if (!steady && written.empty() && !first.empty()) {
+        *out = std::move(first); // the file as the first write left it
         return true;
     }
     for (std::size_t i = 0; i + 1 < written.size(); ++i) {

@@ -111,12 +111,22 @@ struct Setting {
     std::string value;
 };
 
+// The same as views of texts that the caller keeps (a save of tens of
+// thousands of keys makes no copy of each).
+struct Write {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Views of `settings`, in their order.
+std::vector<Write> writesOf(const std::vector<Setting>& settings);
+
 // A value as it is saved: up to its first line break (CR or LF), as a
 // single-line box keeps the first line of what is pasted into it, so that
 // no value can add a line of its own to the file.
 std::string_view firstLine(std::string_view value);
 
-// The text that one profile write per key of `keys`, in their order, into
+// The text that one profile write per key of `writes`, in their order, into
 // the section `section` leaves of the file whose text is `text`: each value
 // taken up to its first line break (firstLine) and without the white space
 // at its start; an entry of the key that holds that value already changes
@@ -127,7 +137,7 @@ std::string_view firstLine(std::string_view value);
 // changes anything: the file then stays as it is, byte for byte. The keys'
 // texts are in the file's form (Chars).
 bool applyWrites(std::string_view text, Chars chars, std::string_view section,
-                 const std::vector<Setting>& keys, std::string* out);
+                 const std::vector<Write>& writes, std::string* out);
 
 // The text of `sections` as the profile functions write it.
 std::string writeFile(const std::vector<Section>& sections);

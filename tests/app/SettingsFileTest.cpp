@@ -52,9 +52,19 @@ settingsfile::Stored readPerKey(const std::string& ini)
         if (::GetPrivateProfileStringA(kSection, key.c_str(), "", value, sizeof value, ini.c_str()) == 0) {
             break;
         }
-        s.remembered.push_back(value);
+        s.text.insert(s.text.end(), value, value + std::strlen(value) + 1);
+    }
+    s.remembered = {};
+    for (std::size_t at = 0; at < s.text.size();
+         at += std::strlen(reinterpret_cast<const char*>(&s.text[at])) + 1) {
+        s.remembered.push_back(reinterpret_cast<const char*>(&s.text[at]));
     }
     return s;
+}
+
+std::vector<std::string> paths(const settingsfile::Stored& s)
+{
+    return std::vector<std::string>(s.remembered.begin(), s.remembered.end());
 }
 
 // What the save did before: one profile write per key, in their order.
@@ -257,10 +267,7 @@ void expectSameStored(const settingsfile::Stored& got, const settingsfile::Store
 {
     EXPECT_EQ(printable(got.folder), printable(want.folder));
     EXPECT_EQ(printable(got.zipName), printable(want.zipName));
-    ASSERT_EQ(got.remembered.size(), want.remembered.size());
-    for (std::size_t i = 0; i < got.remembered.size(); ++i) {
-        EXPECT_EQ(printable(got.remembered[i]), printable(want.remembered[i])) << i;
-    }
+    EXPECT_EQ(paths(got), paths(want));
 }
 
 // The save of `keys` into a file that holds `start` (none when `exists` is
@@ -274,7 +281,8 @@ void expectSaveAsPerKey(SettingsFile& t, const std::string& start, bool exists,
         ASSERT_TRUE(writeFile(saved, start));
     }
     writePerKey(reference, keys);
-    const settingsfile::Saved result = settingsfile::writeKeys(saved.c_str(), kSection, keys);
+    const settingsfile::Saved result =
+        settingsfile::writeKeys(saved.c_str(), kSection, profile::writesOf(keys));
     std::string want;
     std::string got;
     ASSERT_TRUE(readFile(reference, &want));
@@ -296,7 +304,8 @@ TEST_F(SettingsFile, WriteCasesAreWhatWritesPerKeyLeave)
         ASSERT_TRUE(writeFile(reference, c.text));
         ASSERT_TRUE(writeFile(saved, c.text));
         writePerKey(reference, c.keys);
-        const settingsfile::Saved result = settingsfile::writeKeys(saved.c_str(), kSection, c.keys);
+        const settingsfile::Saved result =
+            settingsfile::writeKeys(saved.c_str(), kSection, profile::writesOf(c.keys));
         const std::string want = c.changes ? c.written : c.text;
         std::string perKey;
         std::string got;
@@ -345,8 +354,8 @@ TEST_F(SettingsFile, RememberedCasesAreWhatReadsPerKeyGive)
         SCOPED_TRACE(c.name);
         const std::string ini = freshName("remembered");
         ASSERT_TRUE(writeFile(ini, "[default]\r\ncount=" + std::to_string(c.count) + "\r\n" + c.section));
-        EXPECT_EQ(readPerKey(ini).remembered, c.expected) << "read per key";
-        EXPECT_EQ(settingsfile::readStored(ini.c_str(), kSection).remembered, c.expected) << "read once";
+        EXPECT_EQ(paths(readPerKey(ini)), c.expected) << "read per key";
+        EXPECT_EQ(paths(settingsfile::readStored(ini.c_str(), kSection)), c.expected) << "read once";
     }
 }
 
@@ -356,13 +365,14 @@ TEST_F(SettingsFile, RememberedCasesAreWhatReadsPerKeyGive)
 TEST_F(SettingsFile, WhatCannotBeWrittenStaysAsItWas)
 {
     const std::vector<Setting> keys = profilecases::saveKeys("C:\\logs", "2chlog", {"C:\\a.dat"});
+    const std::vector<profile::Write> writes = profile::writesOf(keys);
     const std::string old = "[default]\r\n; mine\r\nfolder=C:\\old\r\n[other]\r\nend=1\r\n";
     std::string bytes;
 
     const std::string readOnly = freshName("read-only");
     ASSERT_TRUE(writeFile(readOnly, old));
     ASSERT_TRUE(::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(settingsfile::writeKeys(readOnly.c_str(), kSection, keys), settingsfile::Saved::failed);
+    EXPECT_EQ(settingsfile::writeKeys(readOnly.c_str(), kSection, writes), settingsfile::Saved::failed);
     ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(readFile(readOnly, &bytes));
     EXPECT_EQ(bytes, old) << "read-only";
@@ -370,24 +380,24 @@ TEST_F(SettingsFile, WhatCannotBeWrittenStaysAsItWas)
 
     const std::string folder = freshName("folder");
     ASSERT_TRUE(testfiles::makeFolder(folder));
-    EXPECT_EQ(settingsfile::writeKeys(folder.c_str(), kSection, keys), settingsfile::Saved::failed);
+    EXPECT_EQ(settingsfile::writeKeys(folder.c_str(), kSection, writes), settingsfile::Saved::failed);
     EXPECT_NE(::GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << "a folder";
 
     const std::string blocked = freshName("blocked");
     ASSERT_TRUE(writeFile(blocked, old));
     ASSERT_TRUE(testfiles::makeFolder(blocked + ".tmp"));
-    EXPECT_EQ(settingsfile::writeKeys(blocked.c_str(), kSection, keys), settingsfile::Saved::failed);
+    EXPECT_EQ(settingsfile::writeKeys(blocked.c_str(), kSection, writes), settingsfile::Saved::failed);
     ASSERT_TRUE(readFile(blocked, &bytes));
     EXPECT_EQ(bytes, old) << "a folder in the working file's place";
     EXPECT_NE(::GetFileAttributesA((blocked + ".tmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
-    EXPECT_EQ(settingsfile::writeKeys(m_scratch.file("no-such-folder\\mirero.ini").c_str(), kSection, keys),
+    EXPECT_EQ(settingsfile::writeKeys(m_scratch.file("no-such-folder\\mirero.ini").c_str(), kSection, writes),
               settingsfile::Saved::failed);
 
     const std::string leftover = freshName("leftover");
     ASSERT_TRUE(writeFile(leftover, old));
     ASSERT_TRUE(writeFile(leftover + ".tmp", "[default]\r\nfolder=C:\\half"));
-    EXPECT_EQ(settingsfile::writeKeys(leftover.c_str(), kSection, keys), settingsfile::Saved::written);
+    EXPECT_EQ(settingsfile::writeKeys(leftover.c_str(), kSection, writes), settingsfile::Saved::written);
     ASSERT_TRUE(readFile(leftover, &bytes));
     EXPECT_EQ(bytes,
               "[default]\r\n; mine\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\a.dat\r\ncount=1\r\n"

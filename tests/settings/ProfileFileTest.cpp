@@ -180,7 +180,8 @@ TEST(ProfileFile, WritesPerKeyAsTheProfileFunctionsLeaveTheFile)
     for (const profilecases::WriteCase& c : profilecases::writeCases()) {
         SCOPED_TRACE(c.name);
         std::string out = "untouched";
-        EXPECT_EQ(profile::applyWrites(c.text, Chars::doubleByte, "default", c.keys, &out), c.changes);
+        EXPECT_EQ(profile::applyWrites(c.text, Chars::doubleByte, "default", profile::writesOf(c.keys), &out),
+                  c.changes);
         EXPECT_EQ(out, c.changes ? c.written : "untouched");
     }
 }
