@@ -15,6 +15,10 @@
 #                        UNIT: OVER TARGET" when VALUE is above LIMIT, which
 #                        is kept as a miss (also from a command
 #                        substitution)
+#   bench_base_program ROOT BUILD WIN REV
+#                        builds the program (mirero.exe) of the git revision
+#                        REV in BUILD/bench-base, configured as the Windows
+#                        tree WIN is, and prints its path
 #   bench_end            the run's last line, "NAME: every target met (K)" or
 #                        "NAME: M of K targets missed: LABEL; ...", and the
 #                        exit: 0 when every target was met, 3 when one was
@@ -57,6 +61,25 @@ bench_target() { # LABEL VALUE LIMIT [UNIT]
     echo "missed $1" >>"$bench_targets"
     echo "target <= $limit: OVER TARGET"
   fi
+}
+
+bench_base_program() { # ROOT BUILD WIN REV
+  local rev dir=$2/bench-base
+  rev=$(git -C "$1" rev-parse --verify --quiet "$4^{commit}") ||
+    { echo "$bench_name: BASE=$4 is no revision" >&2; return 1; }
+  if [ "$(cat "$dir/rev" 2>/dev/null)" != "$rev" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir/src"
+    git -C "$1" archive "$rev" | tar -x -C "$dir/src"
+    echo "$rev" >"$dir/rev"
+  fi
+  echo "$bench_name: building the program of $4 (${rev:0:10})" >&2
+  cmake -S "$dir/src" -B "$dir/win" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/i686-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$3/CMakeCache.txt")" \
+    -DMIRERO_DEPS_DIR="$2/deps" >/dev/null
+  cmake --build "$dir/win" --target mirero >/dev/null
+  echo "$dir/win/app/mirero.exe"
 }
 
 bench_end() {

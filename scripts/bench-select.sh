@@ -7,12 +7,15 @@
 #   scripts/bench-select.sh              (MIRERO_BUILD: the build folder, default build)
 #
 # Environment: ROWS (default 999,20000) rows for select all; REMEMBERED
-# (default 0,5000,20000) remembered paths at start, the first the baseline;
+# (default 0,5000,20000,50000) remembered paths at start, the first the
+# baseline;
 # LOGS (default 999, at most 999) logs in the folder listed at start; REPS
 # (default 3) rounds of each figure, the fastest counts; SCREENSHOT (default
 # <build>/select-all.png) the picture of the dialog right after the first
 # select all on the largest ROWS, empty for none; LIMIT (default 1800)
-# seconds for each of the two programs.
+# seconds for each of the two programs. BASE=REV (for example 57bcdc3) also
+# builds the program of the git revision REV and starts it in the same
+# rounds.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/bench-env.sh"
 build=$(mirero_build_dir "$root" "${1:-}")
 rows=$(mirero_whole_numbers ROWS 999,20000 1 1000000)
-remembered=$(mirero_whole_numbers REMEMBERED 0,5000,20000 0 1000000)
+remembered=$(mirero_whole_numbers REMEMBERED 0,5000,20000,50000 0 1000000)
 logs=$(mirero_whole_number LOGS 999 1 999)
 reps=$(mirero_whole_number REPS 3)
 screenshot=${SCREENSHOT-$build/select-all.png}
@@ -36,6 +39,10 @@ program="$win/app/mirero.exe"
 for f in "$run" "$select" "$start" "$program"; do
   [ -e "$f" ] || { echo "bench-select: $f is missing" >&2; exit 1; }
 done
+base_args=()
+if [ -n "${BASE:-}" ]; then
+  base_args=(--base "$(bench_winpath "$(bench_base_program "$root" "$build" "$win" "$BASE")")")
+fi
 
 # A Wine prefix of its own, whose display and wine server stop at the end.
 export MIRERO_WINEPREFIX=$win/bench-select-prefix
@@ -56,7 +63,7 @@ if ! out=$(timeout "$limit" "$run" "$select" "${args[@]}" | tr -d '\r'); then
   exit 1
 fi
 if ! more=$(timeout "$limit" "$run" "$start" "$(bench_winpath "$program")" "$(bench_winpath "$tree")" "$(bench_winpath "$scratch")" \
-  --remembered "$remembered" --reps "$reps" | tr -d '\r'); then
+  --remembered "$remembered" --reps "$reps" "${base_args[@]}" | tr -d '\r'); then
   echo "bench-select: start_bench failed or did not end within $limit s" >&2
   exit 1
 fi
@@ -91,18 +98,22 @@ fi
 echo
 echo "start with remembered paths, $logs logs in the folder (fastest of $reps):"
 IFS=, read -r -a counts <<<"$remembered"
-base_shown=$(field start-shown "${counts[0]}")
-base_listed=$(field start-listed "${counts[0]}")
-for n in "${counts[@]}"; do
-  shown=$(field start-shown "$n")
-  listed=$(field start-listed "$n")
-  r_shown=$(ratio "$shown" "$base_shown") r_listed=$(ratio "$listed" "$base_listed")
-  printf '  %6d remembered: dialog shown %8.1f ms (%5s), rows listed and selected %8.1f ms (%5s)\n' \
-    "$n" "$shown" "$r_shown" "$listed" "$r_listed"
-  if [ "$n" != "${counts[0]}" ]; then
-    echo "    shown: $(bench_target "dialog shown with $n remembered" "$r_shown" 1.50)," \
-      "listed: $(bench_target "rows listed with $n remembered" "$r_listed" 1.50)" \
-      "(times the start with ${counts[0]} remembered)"
-  fi
+for who in "" base-; do
+  base_shown=$(field "${who}start-shown" "${counts[0]}")
+  base_listed=$(field "${who}start-listed" "${counts[0]}")
+  [ -n "$base_shown" ] || continue
+  [ -z "$who" ] || echo "the program of $BASE:"
+  for n in "${counts[@]}"; do
+    shown=$(field "${who}start-shown" "$n")
+    listed=$(field "${who}start-listed" "$n")
+    r_shown=$(ratio "$shown" "$base_shown") r_listed=$(ratio "$listed" "$base_listed")
+    printf '  %6d remembered: dialog shown %8.1f ms (%5s), rows listed and selected %8.1f ms (%5s)\n' \
+      "$n" "$shown" "$r_shown" "$listed" "$r_listed"
+    if [ "$n" != "${counts[0]}" ] && [ -z "$who" ]; then
+      echo "    shown: $(bench_target "dialog shown with $n remembered" "$r_shown" 1.20)," \
+        "listed: $(bench_target "rows listed with $n remembered" "$r_listed" 1.20)" \
+        "(times the start with ${counts[0]} remembered)"
+    fi
+  done
 done
 bench_end

@@ -2,8 +2,11 @@
 // outside as the user waits for it, against the start with none remembered.
 //
 //   start_bench.exe PROGRAM FOLDER SCRATCH [--remembered N[,N...]] [--reps R]
+//                   [--base PROGRAM]
 //
-// Copies PROGRAM into SCRATCH. For each N (default 0, 5000 and 20000) it
+// Copies PROGRAM into SCRATCH (and with --base the other one beside it,
+// which starts in the same rounds, its figures printed with "base-" before
+// their keys). For each N (default 0, 5000 and 20000) it
 // writes a settings file naming FOLDER with N remembered paths: every log
 // in FOLDER (found the way the listing finds them), spread evenly among
 // paths of logs that are gone, and starts the program there. It times, from
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace e2e;
@@ -180,20 +184,26 @@ int main(int argc, char** argv)
                      "usage: start_bench PROGRAM FOLDER SCRATCH [--remembered N[,N...]] [--reps R]\n");
         return 2;
     }
-    std::vector<int> counts = {0, 5000, 20000};
+    std::vector<int> counts = {0, 5000, 20000, 50000};
     int reps = 3;
+    std::vector<std::pair<std::string, std::string>> programs = {{"", argv[1]}}; // key prefix, program
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "--remembered") == 0 && i + 1 < argc) {
             counts = bench::parseCounts(argv[++i]);
         } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             reps = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--base") == 0 && i + 1 < argc) {
+            programs.push_back({"base-", argv[++i]});
         }
     }
     const std::string folder = argv[2];
-    const std::string exe = bench::copyProgram(argv[1], argv[3]);
-    if (exe.empty()) {
-        std::fprintf(stderr, "start_bench: cannot copy %s\n", argv[1]);
-        return 1;
+    std::vector<std::string> exes;
+    for (const auto& p : programs) {
+        exes.push_back(bench::copyProgram(p.second, p.first.empty() ? argv[3] : pathIn(argv[3], "base")));
+        if (exes.back().empty()) {
+            std::fprintf(stderr, "start_bench: cannot copy %s\n", p.second.c_str());
+            return 1;
+        }
     }
 
     std::vector<std::string> logs;
@@ -209,26 +219,33 @@ int main(int argc, char** argv)
         settings.push_back(settingsText(folder, logs, n));
     }
 
-    std::vector<Start> best(counts.size());
+    std::vector<std::vector<Start>> best(exes.size(), std::vector<Start>(counts.size()));
     for (int r = 0; r < reps; ++r) {
         for (size_t c = 0; c < counts.size(); ++c) {
-            const int selected = counts[c] < rows ? counts[c] : rows;
-            const Start s = startOnce(exe, settings[c], rows, selected);
-            if (s.shownMs < 0 || s.listedMs < 0) {
-                return 1;
-            }
-            if (r == 0 || s.shownMs < best[c].shownMs) {
-                best[c].shownMs = s.shownMs;
-            }
-            if (r == 0 || s.listedMs < best[c].listedMs) {
-                best[c].listedMs = s.listedMs;
+            for (size_t p = 0; p < exes.size(); ++p) {
+                const int selected = counts[c] < rows ? counts[c] : rows;
+                const Start s = startOnce(exes[p], settings[c], rows, selected);
+                if (s.shownMs < 0 || s.listedMs < 0) {
+                    return 1;
+                }
+                Start& b = best[p][c];
+                if (r == 0 || s.shownMs < b.shownMs) {
+                    b.shownMs = s.shownMs;
+                }
+                if (r == 0 || s.listedMs < b.listedMs) {
+                    b.listedMs = s.listedMs;
+                }
             }
         }
     }
     std::printf("rows %d\n", rows);
-    for (size_t c = 0; c < counts.size(); ++c) {
-        std::printf("start-shown remembered %d ms %.1f\n", counts[c], best[c].shownMs);
-        std::printf("start-listed remembered %d ms %.1f\n", counts[c], best[c].listedMs);
+    for (size_t p = 0; p < exes.size(); ++p) {
+        for (size_t c = 0; c < counts.size(); ++c) {
+            std::printf("%sstart-shown remembered %d ms %.1f\n", programs[p].first.c_str(), counts[c],
+                        best[p][c].shownMs);
+            std::printf("%sstart-listed remembered %d ms %.1f\n", programs[p].first.c_str(), counts[c],
+                        best[p][c].listedMs);
+        }
     }
     return 0;
 }
