@@ -15,7 +15,9 @@
 //     thread list);
 //   - until the rows are listed and selected (every log of FOLDER a row,
 //     the remembered ones selected, the caption back to the program's name).
-// Then it closes the program. R rounds of each N (default 3), the Ns taking
+// Then it closes the program and times that too, until the process has
+// ended (the settings file still holds every remembered path, the saved
+// selection is the listed one). R rounds of each N (default 3), the Ns taking
 // turns; the fastest counts. Prints "key value" lines for
 // scripts/bench-select.sh.
 #include "tests/e2e/Driver.h"
@@ -38,6 +40,9 @@ namespace {
 
 // Longest wait for one start, in ms.
 const DWORD kStartLimitMs = 120000;
+// Longest wait for a close, in ms: the former save of a file of 200,000
+// keys took minutes.
+const DWORD kCloseLimitMs = 1800000;
 
 using bench::nowMs;
 
@@ -111,6 +116,7 @@ std::string caption(HWND hwnd)
 struct Start {
     double shownMs = -1;
     double listedMs = -1;
+    double closeMs = -1; // from the click on Close until the process ended
 };
 
 // One start: the two times, or -1 where it failed.
@@ -165,13 +171,15 @@ Start startOnce(const std::string& exe, const std::string& settings, int rows, i
                      rows, selected, static_cast<int>(ask(list, LB_GETCOUNT)),
                      static_cast<int>(ask(list, LB_GETSELCOUNT)));
     }
+    const double closing = nowMs();
     PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kClose, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(hwnd, kClose)));
-    if (!p.waitExit(kStartLimitMs)) {
+    if (!p.waitExit(kCloseLimitMs)) {
         std::fprintf(stderr, "start_bench: the program did not end\n");
         p.kill();
         s.listedMs = -1;
     }
+    s.closeMs = nowMs() - closing;
     return s;
 }
 
@@ -235,6 +243,9 @@ int main(int argc, char** argv)
                 if (r == 0 || s.listedMs < b.listedMs) {
                     b.listedMs = s.listedMs;
                 }
+                if (r == 0 || s.closeMs < b.closeMs) {
+                    b.closeMs = s.closeMs;
+                }
             }
         }
     }
@@ -245,6 +256,8 @@ int main(int argc, char** argv)
                         best[p][c].shownMs);
             std::printf("%sstart-listed remembered %d ms %.1f\n", programs[p].first.c_str(), counts[c],
                         best[p][c].listedMs);
+            std::printf("%sstart-close remembered %d ms %.1f\n", programs[p].first.c_str(), counts[c],
+                        best[p][c].closeMs);
         }
     }
     return 0;
