@@ -18,6 +18,14 @@
 #include <string>
 #include <vector>
 
+// The image code's results are the library's own numbers, passed on
+// unchanged; the two lists must not drift apart.
+static_assert(pfi::OK == ISM_OK, "success is 0 in both");
+static_assert(pfi::ERR_FAILED == ISM_ERR_FAILED, "the general failure");
+static_assert(pfi::ERR_NO_SPACE == ISM_ERR_NOSPACE, "no room for the file");
+static_assert(pfi::ERR_DIR_FULL == ISM_ERR_DIRFULL, "no free directory entry");
+static_assert(pfi::ERR_BAD_NAME == ISM_ERR_BADNAME, "a name the handheld refuses");
+
 namespace {
 
 const wchar_t kImageVar[] = L"PIECEIF_IMAGE";
