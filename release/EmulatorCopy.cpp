@@ -46,7 +46,8 @@ bool press(const Process& program, const MainWindow& w, int id)
     while (!click.wait(50)) {
         MessageBoxView box;
         if (waitMessageBox(program.pid(), w.hwnd(), 0, &box)) {
-            if (id == kCopy && !g_expectedBox.empty() && box.text == g_expectedBox && g_expectedShown++ == 0) {
+            if (id == kCopy && !g_expectedBox.empty() && box.text == g_expectedBox &&
+                g_expectedShown++ == 0) {
                 std::printf("emulator_copy: the copy showed its box: %s\n", box.describe().c_str());
             } else {
                 fault("button " + std::to_string(id) + " showed a box: " + box.describe());
