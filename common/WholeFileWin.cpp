@@ -384,4 +384,63 @@ bool sameFile(const char* a, const char* b)
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
+WriterLock::Result WriterLock::take(const char* path, unsigned waitMs, Failure* why)
+{
+    release();
+    std::wstring given;
+    std::wstring target;
+    if (!widen(path, &given)) {
+        fail(why, Failure::SYSTEM, ERROR_NO_UNICODE_TRANSLATION);
+        return FAILED;
+    }
+    if (!saveTarget(given, &target, why)) {
+        return FAILED;
+    }
+    // Not shared for deleting: the lock file stays while it is held.
+    const std::wstring lock = target + L".lock";
+    HANDLE h = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fail(why, Failure::SYSTEM, GetLastError());
+        return FAILED;
+    }
+    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & notPlain) != 0 || !namedAs(h, lock)) {
+        CloseHandle(h);
+        fail(why, Failure::LOCK_IN_THE_WAY);
+        return FAILED;
+    }
+    const DWORD start = GetTickCount();
+    for (;;) {
+        OVERLAPPED first = {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first)) {
+            m_handle = h;
+            return HELD;
+        }
+        const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        if (!busy || GetTickCount() - start >= waitMs) {
+            CloseHandle(h);
+            return busy ? BUSY : FAILED;
+        }
+        Sleep(20);
+    }
+}
+
+void WriterLock::release()
+{
+    if (m_handle != nullptr) {
+        OVERLAPPED first = {};
+        UnlockFileEx(m_handle, 0, 1, 0, &first);
+        CloseHandle(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+bool WriterLock::held() const
+{
+    return m_handle != nullptr;
+}
+
 } // namespace wholefile
