@@ -2,6 +2,8 @@
 // or a reparse point has to be seen.
 #include "common/WholeFile.h"
 
+#include "common/DiskFile.h"
+
 #include <algorithm>
 #include <string>
 
@@ -31,21 +33,6 @@ bool writeFlushClose(HANDLE h, const std::vector<std::uint8_t>& bytes)
 {
     const bool ok = writeAll(h, bytes) && FlushFileBuffers(h);
     return CloseHandle(h) && ok;
-}
-
-// Opens a disk file for reading, whoever else has it open (a browser may be
-// writing its log). A name such as aux.dat or COM1.TXT, in any folder, opens
-// a device, whose read may never return: anything but a disk file is taken
-// as a file that cannot be opened.
-HANDLE openForReading(const char* path)
-{
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        return INVALID_HANDLE_VALUE;
-    }
-    return h;
 }
 
 // The save works on UTF-16 paths, since the final path of a file (below)
@@ -203,7 +190,7 @@ bool identify(const char* path, BY_HANDLE_FILE_INFORMATION* info)
 
 std::int64_t fileSize(const char* path)
 {
-    HANDLE h = openForReading(path);
+    HANDLE h = openDiskFile(path);
     if (h == INVALID_HANDLE_VALUE) {
         return -1;
     }
@@ -215,7 +202,7 @@ std::int64_t fileSize(const char* path)
 
 bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64_t limit)
 {
-    HANDLE h = openForReading(path);
+    HANDLE h = openDiskFile(path);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
