@@ -30,7 +30,7 @@ const char* const kArchiveNotEnded = "圧縮ファイルの確定に失敗しま
 
 // What the copy leaves behind, ended on every way out in this order: the
 // link to the handheld (whether or not it was made), an archive still open,
-// and the working file.
+// the packing's deflate stream, and the working file.
 struct ZipCopyLeftovers {
     // The working file; empty while there is none to delete.
     char workPath[pathparts::MAX_PATH_LEN] = "";
@@ -46,6 +46,7 @@ struct ZipCopyLeftovers {
         if (archive != nullptr) {
             zipClose(archive, nullptr);
         }
+        endLogPacking();
         if (workPath[0] != '\0') {
             std::remove(workPath);
         }
