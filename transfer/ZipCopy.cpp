@@ -6,6 +6,7 @@
 // deleted on every way out of the copy.
 #include "transfer/Copies.h"
 
+#include "transfer/ArchiveFile.h"
 #include "transfer/CopyProgress.h"
 #include "transfer/DeviceLink.h"
 #include "transfer/DeviceName.h"
@@ -68,7 +69,7 @@ int openArchive(CopyProgress& progress, ZipCopyLeftovers& left)
         return warnAndFail(progress, kNoWorkFile);
     }
 
-    left.archive = zipOpen(left.workPath, 0 /* create, not append */);
+    left.archive = openArchiveFile(left.workPath);
     if (left.archive == nullptr) {
         return warnAndFail(progress, kNoArchive);
     }

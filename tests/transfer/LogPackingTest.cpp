@@ -1,9 +1,11 @@
 // The packing of logs against the zip library's own entries. packLog keeps
-// one deflate stream from log to log and gives the zip library raw entries:
-// the archive must still be, byte for byte, the one that zipOpen,
-// zipOpenNewFileInZip, zipWriteInFileInZip (the same 16384-byte pieces),
-// zipCloseFileInZip and zipClose make of the same logs, each entry with a
-// deflate stream of its own.
+// one deflate stream from log to log and gives the zip library raw entries,
+// and the archive's file is written through a buffer of its own: the archive
+// must still be, byte for byte, the one that zipOpen, zipOpenNewFileInZip,
+// zipWriteInFileInZip (the same 16384-byte pieces), zipCloseFileInZip and
+// zipClose make of the same logs, each entry with a deflate stream of its
+// own.
+#include "transfer/ArchiveFile.h"
 #include "transfer/LogPacking.h"
 
 #include "tests/input/RecordingView.h"
@@ -141,11 +143,11 @@ protected:
     }
 
     // Writes `logs` as files and packs them with packLog, in order, into a
-    // new archive `name`; the archive's bytes.
+    // new archive `name` opened as the command opens it; the archive's bytes.
     std::string packed(const std::vector<Log>& logs, const std::string& name = "packed.zip")
     {
         const std::string path = m_dir.file(name);
-        zipFile zf = zipOpen(path.c_str(), 0);
+        zipFile zf = openArchiveFile(path.c_str());
         EXPECT_NE(zf, nullptr);
         if (zf == nullptr) {
             return "";
@@ -189,6 +191,39 @@ TEST_F(LogPackingTest, OneStreamGivesEveryEntryWhatAStreamOfItsOwnGives)
     endLogPacking();
     std::reverse(logs.begin(), logs.end());
     EXPECT_TRUE(packed(logs) == expected(logs));
+}
+
+// The buffer in front of the archive's file: an entry's header is given its
+// sizes while it is still in the buffer, or in place in the file once it
+// has left it (an entry longer than the buffer, an entry across the
+// buffer's end); the file gets the bytes zipOpen's file would get.
+TEST_F(LogPackingTest, ArchiveFileWritesTheBytesZipOpenWrites)
+{
+    const std::vector<Log> logs = tableOfLogs();
+    const std::string path = m_dir.file("buffered.zip");
+    zipFile zf = openArchiveFile(path.c_str());
+    ASSERT_NE(zf, nullptr);
+    EXPECT_TRUE(libraryEntries(zf, logs));
+    EXPECT_EQ(zipClose(zf, nullptr), ZIP_OK);
+    std::string bytes;
+    ASSERT_TRUE(readFile(path, &bytes));
+    EXPECT_GT(bytes.size(), 4u * 65536) << "the archive does not run through the buffer";
+    EXPECT_TRUE(bytes == expected(logs));
+}
+
+// A file that takes no byte: the buffer holds the small archive until
+// zipClose writes it out, and zipClose must then say that the archive was
+// not written.
+TEST_F(LogPackingTest, ArchiveFileThatCannotBeWrittenFailsAtTheLatestInZipClose)
+{
+    zipFile zf = openArchiveFile("Z:\\dev\\full");
+    if (zf == nullptr) {
+        GTEST_SKIP() << "Wine does not open the full device here";
+    }
+    const std::vector<Log> logs = {{"one.dat", text(1000, 8)}};
+    const bool entries = libraryEntries(zf, logs);
+    const int closed = zipClose(zf, nullptr);
+    EXPECT_FALSE(entries && closed == ZIP_OK) << "nothing was written, and nothing failed";
 }
 
 // A log whose packing fails half-way, its stream full of it: the next log
