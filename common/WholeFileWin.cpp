@@ -2,6 +2,8 @@
 // or a reparse point has to be seen.
 #include "common/WholeFile.h"
 
+#include "common/DiskFile.h"
+
 #include <algorithm>
 #include <string>
 
@@ -61,25 +63,22 @@ bool isFolder(const char* path)
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Opens a disk file for reading, whoever else has it open (a browser may be
-// writing its log). A name such as aux.dat or COM1.TXT, in any folder, opens
-// a device, whose read may never return: anything but a disk file is taken
-// as a file that cannot be opened.
+// Opens a disk file for reading, whoever else has it open (common/DiskFile.h:
+// a name such as aux.dat or COM1.TXT, in any folder, opens a device, whose
+// read may never return, and is taken as no plain file), saying why not.
 HANDLE openForReading(const char* path, Failure* why)
 {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool notDisk = false;
+    HANDLE h = openDiskFile(path, &notDisk);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError(); // a folder's is "access denied"
-        if (isFolder(path)) {
+        if (notDisk) {
+            fail(why, Failure::NOT_PLAIN);
+        } else if (isFolder(path)) {
             fail(why, Failure::FOLDER);
         } else {
             fail(why, Failure::SYSTEM, code);
         }
-    } else if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        fail(why, Failure::NOT_PLAIN);
-        return INVALID_HANDLE_VALUE;
     }
     return h;
 }
