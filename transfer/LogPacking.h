@@ -4,8 +4,8 @@
 // code the command runs.
 #pragma once
 
-#include "input/OperationView.h"
-#include "input/ProgressTitle.h"
+#include "operation/OperationView.h"
+#include "operation/ProgressTitle.h"
 
 #include <zip.h>
 

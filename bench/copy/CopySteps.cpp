@@ -38,7 +38,7 @@
 #include "app/App.h"
 #include "app/MainDlg.h"
 
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
 #include "transfer/ArchiveFile.h"

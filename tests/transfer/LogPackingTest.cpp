@@ -8,7 +8,7 @@
 #include "transfer/ArchiveFile.h"
 #include "transfer/LogPacking.h"
 
-#include "tests/input/RecordingView.h"
+#include "tests/operation/RecordingView.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestFiles.h"
 
