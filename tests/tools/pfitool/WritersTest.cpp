@@ -7,6 +7,7 @@
 #include "pieceif/image/PfiImage.h"
 
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -64,20 +65,6 @@ int finish(pid_t pid)
     return WEXITSTATUS(status);
 }
 
-std::string slurp(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-            text.append(buf, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
-
 Bytes contents(const std::string& name)
 {
     return Bytes(name.begin(), name.end());
@@ -119,7 +106,7 @@ TEST(Writers, TwoAddsAtOnceLoseNothing)
             if (code != 0) {
                 ++failed;
                 ADD_FAILURE() << "round " << round << ": add " << names[k] << " exited " << code << ": "
-                              << slurp(scratch.file(names[k] + ".out"));
+                              << testfiles::fileText(scratch.file(names[k] + ".out"));
                 continue;
             }
             ++written;
@@ -163,7 +150,7 @@ TEST(Writers, HeldImageIsLeftAlone)
         for (std::size_t k = 0; k < commands.size(); ++k) {
             const std::string& command = commands[k][0];
             EXPECT_EQ(finish(waiting[k]), 1) << command << " " << img;
-            EXPECT_EQ(slurp(scratch.file(command + ".txt")),
+            EXPECT_EQ(testfiles::fileText(scratch.file(command + ".txt")),
                       "pfitool: " + img + ": in use by another program; nothing changed\n");
         }
         Bytes now;
@@ -172,7 +159,7 @@ TEST(Writers, HeldImageIsLeftAlone)
         lock.release();
         for (const auto& args : commands) {
             EXPECT_EQ(finish(start(args, scratch.file("said.txt"))), 0)
-                << args[0] << ": " << slurp(scratch.file("said.txt"));
+                << args[0] << ": " << testfiles::fileText(scratch.file("said.txt"));
         }
         struct stat st;
         EXPECT_NE(lstat((linked + ".lock").c_str(), &st), 0) << "a lock file beside the link";
@@ -211,7 +198,7 @@ TEST(Writers, KilledHolderBlocksNobody)
     ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
 
     const std::string out = scratch.file("said.txt");
-    EXPECT_EQ(finish(start({"add", img, local}, out)), 0) << slurp(out);
+    EXPECT_EQ(finish(start({"add", img, local}, out)), 0) << testfiles::fileText(out);
     EXPECT_TRUE(holds(img, "new.dat"));
     EXPECT_EQ(wholefile::fileSize((img + ".lock").c_str()), 0);
 }
