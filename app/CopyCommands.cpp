@@ -5,7 +5,7 @@
 
 #include "app/DialogScreen.h"
 
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 #include "transfer/Copies.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "app/MainDlg.h"
 
 #include "app/ThreadListView.h"
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 #include "threadlist/Scan.h"
 
 #include <cstdio>

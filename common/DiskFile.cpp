@@ -2,7 +2,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <sys/stat.h>
 #endif
@@ -17,3 +16,22 @@ bool isDiskFile(FILE* file)
     return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
 #endif
 }
+
+#ifdef _WIN32
+HANDLE openDiskFile(const char* path, bool* notDisk)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (notDisk != nullptr) {
+        *notDisk = false;
+    }
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        if (notDisk != nullptr) {
+            *notDisk = true;
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+#endif

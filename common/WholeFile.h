@@ -1,4 +1,5 @@
-// Whole files: read one whole, save one whole in one step.
+// Whole files: read one whole, save one whole in one step, by one writer
+// at a time.
 //
 // A save never leaves a half-written file behind: the new bytes go to a
 // working file beside the old one ("<file>.tmp"), are flushed to the disk,
@@ -12,6 +13,11 @@
 // folder (a program's folder under Program Files, written by a program
 // without the rights for it, goes to the user's VirtualStore), the save
 // lands there too, as every other write of the program does.
+//
+// A writer that reads a file, changes it and saves it must hold the file
+// from the read to the save (WriterLock, below): two writers at once would
+// each save what they read plus their own change, and the later save would
+// drop the other's.
 //
 // One header, one source per platform: WholeFileWin.cpp (the system's wide
 // calls, which see final paths and reparse points) and WholeFilePosix.cpp.
@@ -29,14 +35,15 @@ namespace wholefile {
 struct Failure {
     enum Kind {
         NONE,
-        SYSTEM,     // the system's own error: `code` is errno (GetLastError() on Windows)
-        EXISTS,     // a new file's name is taken by a plain file (or a link)
-        FOLDER,     // the path names a folder
-        NOT_PLAIN,  // the path names something that is no plain file: a device, a FIFO, a socket
-        TOO_LARGE,  // longer than the limit
-        CHANGED,    // the file grew or shrank while it was read
-        IN_THE_WAY, // a save's working file is there, and no save could have left it
-        UNLIKE,     // a save's working file did not read back as the bytes written
+        SYSTEM,          // the system's own error: `code` is errno (GetLastError() on Windows)
+        EXISTS,          // a new file's name is taken by a plain file (or a link)
+        FOLDER,          // the path names a folder
+        NOT_PLAIN,       // the path names something that is no plain file: a device, a FIFO, a socket
+        TOO_LARGE,       // longer than the limit
+        CHANGED,         // the file grew or shrank while it was read
+        IN_THE_WAY,      // a save's working file is there, and no save could have left it
+        LOCK_IN_THE_WAY, // the writers' lock file is there and is no plain file
+        UNLIKE,          // a save's working file did not read back as the bytes written
     };
     Kind kind = NONE;
     unsigned long code = 0;
@@ -64,6 +71,8 @@ inline std::string describe(const Failure& why)
         return "File too large";
     case Failure::CHANGED:
         return "File changed while it was read";
+    case Failure::LOCK_IN_THE_WAY:
+        return "Its lock file (.lock beside it) is no plain file";
     case Failure::IN_THE_WAY:
         return "Its working file (.tmp beside it) is in the way";
     case Failure::UNLIKE:
@@ -111,5 +120,53 @@ bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes, bool
 // True when `a` and `b` both exist and are one and the same file, whatever
 // names lead to it (links, a second name of the same file).
 bool sameFile(const char* a, const char* b);
+
+// How long a writer waits by default for another one that holds a file.
+constexpr unsigned WRITER_WAIT_MS = 5000;
+
+// Holds a file for one writer at a time, across processes, and across
+// Windows programs under Wine and native programs on the same files.
+//
+// The lock is held on a lock file beside the file that a save to the path
+// replaces ("<file>.lock"; beside the file a link names, where the path is
+// a link), never on the file itself: a save replaces that file, and a lock
+// goes with the file it was taken on. The lock file is made when missing
+// and never removed, not even by its holder: removed, a writer still
+// waiting on it would take its lock while a newer one took the lock of a
+// new file of that name, and both would write. It holds no bytes. The
+// system holds the lock for the open lock file, so it ends when the holder
+// releases it, ends or is killed; a lock file left behind blocks nobody.
+// On Windows it is a lock on its first byte (LockFileEx), which Wine keeps
+// as a POSIX record lock on the Linux file; natively a record lock on the
+// whole file (an open file description's lock, fcntl), which conflicts
+// with that one.
+class WriterLock {
+public:
+    enum Result {
+        HELD,   // taken
+        BUSY,   // another writer still held it when the wait ended
+        FAILED, // the lock file cannot be made or opened, or is no plain file
+    };
+
+    WriterLock() = default;
+    ~WriterLock() { release(); }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+    // Takes the lock of `path`, waiting up to `waitMs` while another writer
+    // holds it. A lock this object held before is released first. A second
+    // object in the same process is another writer. FAILED says why in
+    // `why`, when one is given.
+    Result take(const char* path, unsigned waitMs = WRITER_WAIT_MS, Failure* why = nullptr);
+    void release();
+    bool held() const;
+
+private:
+#ifdef _WIN32
+    void* m_handle = nullptr; // the open lock file, while held
+#else
+    int m_fd = -1;
+#endif
+};
 
 } // namespace wholefile

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace wholefile {
@@ -277,6 +279,63 @@ bool sameFile(const char* a, const char* b)
     struct stat x;
     struct stat y;
     return ::stat(a, &x) == 0 && ::stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+WriterLock::Result WriterLock::take(const char* path, unsigned waitMs, Failure* why)
+{
+    release();
+    std::string target;
+    if (!saveTarget(path, &target)) {
+        fail(why, Failure::SYSTEM, ENOENT);
+        return FAILED;
+    }
+    // Made afresh never through a link; opened without waiting, should
+    // anything but a plain file have that name.
+    const std::string lock = target + ".lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failSystem(why);
+        return FAILED;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(why, Failure::LOCK_IN_THE_WAY);
+        return FAILED;
+    }
+    // The open file description's own lock: a second one in this process
+    // is another writer, and closing another descriptor of the same file
+    // does not let it go.
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) {
+            m_fd = fd;
+            return HELD;
+        }
+        const bool busy = errno == EAGAIN || errno == EACCES || errno == EINTR;
+        if (!busy || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return busy ? BUSY : FAILED;
+        }
+        const struct timespec step = {0, 20 * 1000 * 1000};
+        ::nanosleep(&step, nullptr);
+    }
+}
+
+void WriterLock::release()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool WriterLock::held() const
+{
+    return m_fd >= 0;
 }
 
 } // namespace wholefile

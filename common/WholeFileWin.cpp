@@ -2,6 +2,8 @@
 // or a reparse point has to be seen.
 #include "common/WholeFile.h"
 
+#include "common/DiskFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -96,25 +98,22 @@ bool isFolder(const char* path)
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Opens a disk file for reading, whoever else has it open (a browser may be
-// writing its log). A name such as aux.dat or COM1.TXT, in any folder, opens
-// a device, whose read may never return: anything but a disk file is taken
-// as a file that cannot be opened.
+// Opens a disk file for reading, whoever else has it open (common/DiskFile.h:
+// a name such as aux.dat or COM1.TXT, in any folder, opens a device, whose
+// read may never return, and is taken as no plain file), saying why not.
 HANDLE openForReading(const char* path, Failure* why)
 {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool notDisk = false;
+    HANDLE h = openDiskFile(path, &notDisk);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError(); // a folder's is "access denied"
-        if (isFolder(path)) {
+        if (notDisk) {
+            fail(why, Failure::NOT_PLAIN);
+        } else if (isFolder(path)) {
             fail(why, Failure::FOLDER);
         } else {
             fail(why, Failure::SYSTEM, code);
         }
-    } else if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        fail(why, Failure::NOT_PLAIN);
-        return INVALID_HANDLE_VALUE;
     }
     return h;
 }
@@ -439,6 +438,65 @@ bool sameFile(const char* a, const char* b)
     BY_HANDLE_FILE_INFORMATION y;
     return identify(a, &x) && identify(b, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+WriterLock::Result WriterLock::take(const char* path, unsigned waitMs, Failure* why)
+{
+    release();
+    std::wstring given;
+    std::wstring target;
+    if (!widen(path, &given)) {
+        fail(why, Failure::SYSTEM, ERROR_NO_UNICODE_TRANSLATION);
+        return FAILED;
+    }
+    if (!saveTarget(given, &target, why)) {
+        return FAILED;
+    }
+    // Not shared for deleting: the lock file stays while it is held.
+    const std::wstring lock = target + L".lock";
+    HANDLE h = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fail(why, Failure::SYSTEM, GetLastError());
+        return FAILED;
+    }
+    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & notPlain) != 0 || !namedAs(h, lock)) {
+        CloseHandle(h);
+        fail(why, Failure::LOCK_IN_THE_WAY);
+        return FAILED;
+    }
+    const DWORD start = GetTickCount();
+    for (;;) {
+        OVERLAPPED first = {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first)) {
+            m_handle = h;
+            return HELD;
+        }
+        const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        if (!busy || GetTickCount() - start >= waitMs) {
+            CloseHandle(h);
+            return busy ? BUSY : FAILED;
+        }
+        Sleep(20);
+    }
+}
+
+void WriterLock::release()
+{
+    if (m_handle != nullptr) {
+        OVERLAPPED first = {};
+        UnlockFileEx(m_handle, 0, 1, 0, &first);
+        CloseHandle(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+bool WriterLock::held() const
+{
+    return m_handle != nullptr;
 }
 
 } // namespace wholefile

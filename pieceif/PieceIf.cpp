@@ -1,6 +1,8 @@
 // The device library, with the handheld's flash kept in a PFI image file.
 //
-// "Connecting" finds and checks the image; each write reads the image
+// "Connecting" finds and checks the image and takes it for this program
+// alone until the connection is closed (a second program that connects
+// meanwhile is told the library is in use); each write reads the image
 // afresh, changes it in memory and saves it whole, so that the image on the
 // disk is always either the old or the new one. The settings come from the
 // library's own environment variables (see README.md).
@@ -10,6 +12,7 @@
 #include "pieceif/image/PfiImage.h"
 
 #include "common/PathParts.h"
+#include "common/WholeFile.h"
 
 #include <windows.h>
 
@@ -17,6 +20,14 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// The image code's results are the library's own numbers, passed on
+// unchanged; the two lists must not drift apart.
+static_assert(pfi::OK == ISM_OK, "success is 0 in both");
+static_assert(pfi::ERR_FAILED == ISM_ERR_FAILED, "the general failure");
+static_assert(pfi::ERR_NO_SPACE == ISM_ERR_NOSPACE, "no room for the file");
+static_assert(pfi::ERR_DIR_FULL == ISM_ERR_DIRFULL, "no free directory entry");
+static_assert(pfi::ERR_BAD_NAME == ISM_ERR_BADNAME, "a name the handheld refuses");
 
 namespace {
 
@@ -28,6 +39,8 @@ const char kDefaultImage[] = "piece.pfi";
 HMODULE g_module = nullptr;
 bool g_connected = false;
 std::string g_imagePath;
+// The image held for this program, from ismInit to ismExit.
+wholefile::WriterLock g_lock;
 
 // `n` UTF-16 units in the ANSI code page, as a path the ANSI calls take:
 // false when they do not fit into a path or hold a character that the code
@@ -130,13 +143,23 @@ bool forcedResult(int* out)
     return true;
 }
 
-// ismInit: finds the image and checks that it loads.
+// ismInit: finds the image, checks that it loads, and holds it, waiting a
+// few seconds for another program that holds it.
 int findImage()
 {
+    g_connected = false;
+    g_lock.release();
     std::string path;
     pfi::Image img;
     if (!imagePath(&path) || !pfi::loadImage(path.c_str(), &img)) {
-        g_connected = false;
+        return ISM_ERR_FAILED;
+    }
+    switch (g_lock.take(path.c_str())) {
+    case wholefile::WriterLock::HELD:
+        break;
+    case wholefile::WriterLock::BUSY:
+        return ISM_ERR_INUSE;
+    case wholefile::WriterLock::FAILED:
         return ISM_ERR_FAILED;
     }
     g_imagePath = path;
@@ -202,6 +225,7 @@ extern "C" int __stdcall ismExit(void)
 {
     g_connected = false;
     g_imagePath.clear();
+    g_lock.release();
     trace("ismExit 0");
     return ISM_OK;
 }

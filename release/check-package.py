@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Checks a release package: exactly mirero.exe, readme.txt and
-emulator/pieceif.dll; the program a stripped 32-bit Windows GUI program and
-the library a stripped 32-bit DLL that exports what the program imports
-from it; both made for Windows XP SP3 and later (their headers allow 5.1,
-and they import nothing that XP SP3's system libraries lack); the readme
-Shift-JIS (code page 932) with CR LF line ends and the sections and
-mentions a user looks for.
+"""Checks a release package: exactly mirero.exe, readme.txt,
+emulator/pieceif.dll and emulator/pfitool.exe; the program a stripped
+32-bit Windows GUI program that imports from pieceif.dll exactly the three
+names the handheld's own library exports (_ismInit@0, _ismPFFSWrite@8,
+_ismExit@0), the library a stripped 32-bit DLL that exports them, pfitool a
+stripped 32-bit console program; all made for Windows XP SP3 and later
+(their headers allow 5.1, and they import nothing that XP SP3's system
+libraries lack); the readme Shift-JIS (code page 932) with CR LF line ends
+and the sections and mentions a user looks for.
 
     check-package.py ZIP
 
@@ -19,13 +21,18 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe  # noqa: E402
 
-CONTENTS = ["emulator/pieceif.dll", "mirero.exe", "readme.txt"]
+CONTENTS = ["emulator/pfitool.exe", "emulator/pieceif.dll", "mirero.exe", "readme.txt"]
+# The functions the program imports from pieceif.dll, by the names the
+# handheld's own library exports them under.
+DEVICE_FUNCTIONS = ["_ismExit@0", "_ismInit@0", "_ismPFFSWrite@8"]
 SECTIONS = ["■ 概要", "■ 動作環境", "■ インストールと削除", "■ 使い方",
-            "■ エミュレータで使うとき", "■ 注意", "■ 履歴", "■ 連絡先・著作権"]
+            "■ エミュレータで使うとき", "■ イメージファイルを見る（pfitool）", "■ 注意", "■ 履歴",
+            "■ 連絡先・著作権"]
 MENTIONS = ["pieceif.dll", "mirero.ini", "Esc", "圧縮ﾌｧｲﾙ名", "8.3", "容量が一杯",
             "Windows XP SP3 以降", "Enter キー", "1000 件", "初期選択は「いいえ」", "日本語 → ______.zip",
             "2chlog.zip", "emulator", "piece.pfi", "PIECEIF_IMAGE", "置かないでください",
-            "入手したページ",
+            "入手したページ", "pfitool list", "pfitool check", "pfitool extract",
+            "pfitool add", "pfitool delete", "終了コード",
             "VirtualStore", "Thread-Log.DAT → thread_l.dat", "ミレロは起動しません"]
 
 XP = (5, 1)
@@ -84,7 +91,13 @@ def xp_faults(label, image, own_libraries):
     return faults
 
 
-def binary_faults(label, data, dll):
+# What a member is: a GUI program, a console program or a DLL, and the
+# subsystem a program's header names.
+GUI, CONSOLE, DLL = "a GUI program", "a console program", "a DLL"
+SUBSYSTEMS = {GUI: 2, CONSOLE: 3}
+
+
+def binary_faults(label, data, kind):
     try:
         image = pe.PeImage(data)
     except ValueError as e:
@@ -92,10 +105,10 @@ def binary_faults(label, data, dll):
     faults = []
     if image.machine != 0x14C:
         faults.append("%s is not 32-bit x86 (machine %#x)" % (label, image.machine))
-    if image.is_dll != dll:
-        faults.append("%s is %s" % (label, "not a DLL" if dll else "a DLL"))
-    if not dll and image.subsystem != 2:
-        faults.append("%s is not a GUI program (subsystem %d)" % (label, image.subsystem))
+    if image.is_dll != (kind == DLL):
+        faults.append("%s is %s" % (label, "not a DLL" if kind == DLL else "a DLL"))
+    if kind in SUBSYSTEMS and image.subsystem != SUBSYSTEMS[kind]:
+        faults.append("%s is not %s (subsystem %d)" % (label, kind, image.subsystem))
     debug = [s for s in image.section_names if s.startswith(".debug") or s.startswith("/")]
     if debug or image.symbols:
         faults.append("%s is not stripped (sections %s, symbol table at %#x)" % (label, debug, image.symbols))
@@ -135,23 +148,25 @@ def main():
             faults.append("the package holds %s, not exactly %s" % (names, CONTENTS))
         member = {n: z.read(n) for n in names if n in CONTENTS}
 
-    exe = dll = None
-    if "mirero.exe" in member:
-        found, exe = binary_faults("mirero.exe", member["mirero.exe"], dll=False)
-        faults += found
-    if "emulator/pieceif.dll" in member:
-        found, dll = binary_faults("emulator/pieceif.dll", member["emulator/pieceif.dll"], dll=True)
-        faults += found
+    images = {}
+    for name, kind in (("mirero.exe", GUI), ("emulator/pieceif.dll", DLL), ("emulator/pfitool.exe", CONSOLE)):
+        if name in member:
+            found, images[name] = binary_faults(name, member[name], kind)
+            faults += found
+    exe, dll, tool = (images.get(n) for n in ("mirero.exe", "emulator/pieceif.dll", "emulator/pfitool.exe"))
     if exe:
         faults += xp_faults("mirero.exe", exe, {"pieceif.dll"})
+        imported = sorted({d.lower(): f for d, f in exe.imports().items()}.get("pieceif.dll", []))
+        if imported != DEVICE_FUNCTIONS:
+            faults.append("mirero.exe imports %s from pieceif.dll, not exactly %s (the handheld's library "
+                          "exports those names)" % (imported, DEVICE_FUNCTIONS))
     if dll:
         faults += xp_faults("emulator/pieceif.dll", dll, set())
-    if exe and dll:
-        wanted = {d.lower(): f for d, f in exe.imports().items()}.get("pieceif.dll", [])
-        missing = sorted(set(wanted) - set(dll.exports()))
-        if not wanted or missing:
-            faults.append("emulator/pieceif.dll does not export what mirero.exe imports from it: %s"
-                          % (missing or "mirero.exe imports nothing from pieceif.dll"))
+        missing = [f for f in DEVICE_FUNCTIONS if f not in dll.exports()]
+        if missing:
+            faults.append("emulator/pieceif.dll does not export %s" % missing)
+    if tool:
+        faults += xp_faults("emulator/pfitool.exe", tool, set())
     if "readme.txt" in member:
         faults += readme_faults(member["readme.txt"])
 

@@ -5,7 +5,8 @@
 # pfitool as piece.pfi beside that, and a log folder that mirero.ini names.
 # A plain copy of the one log (emulator_copy, under Wine); then pfitool
 # lists the image with the log under its short name, and gives it back
-# byte for byte.
+# byte for byte; and the released pfitool.exe (emulator/, under Wine) lists
+# the same image as pfitool does.
 #
 #   test-emulator.sh UNPACKED SCRATCH WINE_RUN EMULATOR_COPY PFITOOL
 #
@@ -43,4 +44,15 @@ grep -qE "^10392051\.dat +$size\$" <<<"$list" ||
   fail "the image does not hold 10392051.dat of $size bytes"
 "$pfitool" extract "$app/piece.pfi" 10392051.dat "$scratch/10392051.dat"
 cmp "$log" "$scratch/10392051.dat" || fail "the log on the image differs from the original"
+
+# The released pfitool.exe, as an emulator's user runs it in the folder of
+# the image (its lines end in CR LF).
+[ -f "$unpacked/emulator/pfitool.exe" ] || fail "the package lacks emulator/pfitool.exe"
+cp "$unpacked/emulator/pfitool.exe" "$app/"
+released=$(cd "$app" && "$wine_run" "$app/pfitool.exe" list piece.pfi) ||
+  fail "the released pfitool.exe cannot list the image: $released"
+released=${released//$'\r'/}
+[ "$released" = "$list" ] ||
+  fail "the released pfitool.exe lists the image otherwise:"$'\n'"$released"
+echo "test-emulator: the released pfitool.exe lists it alike"
 echo "test-emulator: the released program wrote the log into the emulator's image"

@@ -7,9 +7,9 @@
 # build/win-release; a folder of its own, since build/release is the native
 # tree's folder for release/) in its release configuration (optimised, stripped, with the
 # win32 thread model so that it starts on Windows XP SP3), builds the
-# program, the device library for the emulator's users and the readme.txt,
-# and makes mirero-<version>-win32.zip there with CPack. Prints the
-# package's path as its last line.
+# program, the device library and pfitool for the emulator's users and the
+# readme.txt, and makes mirero-<version>-win32.zip there with CPack. Prints
+# the package's path as its last line.
 # MIRERO_DEPS_DIR names the folder of fetched dependency sources (default
 # MIRERO_BUILD/deps, shared with the test build).
 set -euo pipefail
@@ -28,7 +28,7 @@ cmake --fresh -S "$root" -B "$out" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32-win32.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DMIRERO_DEPS_DIR="$deps"
-cmake --build "$out" --target mirero pieceif mirero_readme
+cmake --build "$out" --target mirero pieceif pfitool mirero_readme
 (cd "$out" && cpack -G ZIP)
 zip=$(find "$out" -maxdepth 1 -name 'mirero-*-win32.zip' -newer "$out/CMakeCache.txt" | head -n 1)
 [ -n "$zip" ] || { echo "release: no package was made" >&2; exit 1; }

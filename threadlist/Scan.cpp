@@ -3,7 +3,7 @@
 // path i.
 #include "threadlist/Scan.h"
 
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 
 #include "common/PathParts.h"
 #include "logreader/LogFile.h"
@@ -106,7 +106,7 @@ void WholeScan::end()
 
 void WholeScan::paintWhenDue()
 {
-    if (m_waiting && m_now() - m_lastPaint >= kPaintIntervalMs) {
+    if (m_waiting && m_now() - m_lastPaint >= PAINT_INTERVAL_MS) {
         paint();
     }
 }

@@ -7,8 +7,8 @@
 // screen only through ScanView, so that it runs without a window.
 #pragma once
 
-#include "input/OperationView.h"
-#include "input/ProgressTitle.h"
+#include "operation/OperationView.h"
+#include "operation/ProgressTitle.h"
 
 #include <windows.h>
 
@@ -33,7 +33,7 @@ public:
 };
 
 // Longest time the list goes unpainted while rows arrive.
-const DWORD kPaintIntervalMs = 40;
+const DWORD PAINT_INTERVAL_MS = 40;
 
 // A folder as the file system knows it, whatever path leads to it.
 struct FolderId {
@@ -51,7 +51,7 @@ struct FolderId {
 // view, the progress title, the list's paint clock and the folders being
 // searched.
 //
-// The list is painted when rows or selections wait and kPaintIntervalMs
+// The list is painted when rows or selections wait and PAINT_INTERVAL_MS
 // have passed since its last paint (a list painted for every row costs
 // Wine a redraw of its scroll bar each time); before every question,
 // after the title; and at the end. The title names the folder entered last,

@@ -4,13 +4,13 @@
 // They run below the dialog and reach the screen only through a CopyView:
 // the title shows their progress, questions and warnings are asked through
 // it, and the compressed copy reads and writes back the archive's name. They
-// poll the Esc key before each log (input/EscapeKey.h); the caller forgets
+// poll the Esc key before each log (operation/EscapeKey.h); the caller forgets
 // an earlier press before it calls them. Both end the link to the handheld
 // (ismExit) once, on every way out.
 #pragma once
 
 #include "common/ArchiveName.h"
-#include "input/OperationView.h"
+#include "operation/OperationView.h"
 
 #include <afxstr.h>
 

@@ -1,6 +1,6 @@
 #include "transfer/CopyProgress.h"
 
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
 

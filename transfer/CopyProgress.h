@@ -1,12 +1,12 @@
 // The screen of one running copy, between the copy and its view.
 //
-// The progress title goes on its clock (input/ProgressTitle.h), and every
+// The progress title goes on its clock (operation/ProgressTitle.h), and every
 // question and warning of the copy is asked with the title brought up to
 // date first, so that the title names the log the box is about.
 #pragma once
 
-#include "input/OperationView.h"
-#include "input/ProgressTitle.h"
+#include "operation/OperationView.h"
+#include "operation/ProgressTitle.h"
 
 class CopyProgress : public OperationView {
 public:

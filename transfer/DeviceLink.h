@@ -5,7 +5,7 @@
 // is closed by the caller with the library's ismExit.
 #pragma once
 
-#include "input/OperationView.h"
+#include "operation/OperationView.h"
 
 // Opens the connection: 0 when the handheld is ready, else -1.
 int deviceConnect(OperationView& view);

@@ -83,7 +83,7 @@ double nowMs()
 //
 // A write is one call that cannot be interrupted, and on the handheld it
 // takes the longer the bigger the log. The title waiting for a log is set
-// before its write when the write is expected to take kProgressIntervalMs or
+// before its write when the write is expected to take PROGRESS_INTERVAL_MS or
 // more, judged from the writes before it (their time per byte); before the
 // first write nothing is known, and it counts as long.
 class WritePace {
@@ -91,7 +91,7 @@ public:
     bool isLong(long long size) const
     {
         return m_bytes == 0 ||
-               static_cast<double>(size) * m_ms / static_cast<double>(m_bytes) >= kProgressIntervalMs;
+               static_cast<double>(size) * m_ms / static_cast<double>(m_bytes) >= PROGRESS_INTERVAL_MS;
     }
 
     void add(long long size, double ms)

@@ -1,7 +1,7 @@
 // How the handheld link and the copies report a failure.
 #pragma once
 
-#include "input/OperationView.h"
+#include "operation/OperationView.h"
 
 // Shows `text` through `view` in a warning box with an OK button and
 // returns -1, the result of the function that failed: its callers return

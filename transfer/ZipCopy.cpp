@@ -6,6 +6,7 @@
 // deleted on every way out of the copy.
 #include "transfer/Copies.h"
 
+#include "transfer/ArchiveFile.h"
 #include "transfer/CopyProgress.h"
 #include "transfer/DeviceLink.h"
 #include "transfer/DeviceName.h"
@@ -30,7 +31,7 @@ const char* const kArchiveNotEnded = "圧縮ファイルの確定に失敗しま
 
 // What the copy leaves behind, ended on every way out in this order: the
 // link to the handheld (whether or not it was made), an archive still open,
-// and the working file.
+// the packing's deflate stream, and the working file.
 struct ZipCopyLeftovers {
     // The working file; empty while there is none to delete.
     char workPath[pathparts::MAX_PATH_LEN] = "";
@@ -46,6 +47,7 @@ struct ZipCopyLeftovers {
         if (archive != nullptr) {
             zipClose(archive, nullptr);
         }
+        endLogPacking();
         if (workPath[0] != '\0') {
             std::remove(workPath);
         }
@@ -67,7 +69,7 @@ int openArchive(CopyProgress& progress, ZipCopyLeftovers& left)
         return warnAndFail(progress, kNoWorkFile);
     }
 
-    left.archive = zipOpen(left.workPath, 0 /* create, not append */);
+    left.archive = openArchiveFile(left.workPath);
     if (left.archive == nullptr) {
         return warnAndFail(progress, kNoArchive);
     }

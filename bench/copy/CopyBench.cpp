@@ -41,16 +41,20 @@ using bench::logsIn;
 using bench::nowMs;
 using dialogtest::pumpMessages;
 
-HWND g_dialog = nullptr;
+WNDPROC g_dialogProc = nullptr;
 int g_titles = 0;
 
-LRESULT CALLBACK countTitles(int code, WPARAM wParam, LPARAM lParam)
+// The dialog's own window procedure, counting the captions it is given. A
+// subclass of the dialog, not a WH_CALLWNDPROC hook: under Wine such a hook
+// makes every message the process sends cost about 45 us, which the user
+// never pays (the selection's collection alone, one LB_GETSEL a row: 45 ms
+// for 999 rows).
+LRESULT CALLBACK countTitles(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && cwp->hwnd == g_dialog && cwp->message == WM_SETTEXT) {
+    if (message == WM_SETTEXT) {
         ++g_titles;
     }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    return ::CallWindowProcA(g_dialogProc, hwnd, message, wParam, lParam);
 }
 
 } // namespace
@@ -87,7 +91,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "copy_bench: the dialog could not be created\n");
         return 1;
     }
-    g_dialog = dlg.m_hWnd;
     for (const std::string& path : logs) {
         MainDlgProbe::addRow(dlg, "log", path.c_str());
     }
@@ -97,7 +100,8 @@ int main(int argc, char** argv)
     ::ShowWindow(dlg.m_hWnd, SW_SHOW);
     ::UpdateWindow(dlg.m_hWnd);
     pumpMessages();
-    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, countTitles, nullptr, ::GetCurrentThreadId());
+    g_dialogProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(dlg.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countTitles)));
 
     double best = 0;
     int bestTitles = 0;
@@ -120,7 +124,7 @@ int main(int argc, char** argv)
         pumpMessages();
     }
 
-    ::UnhookWindowsHookEx(hook);
+    ::SetWindowLongPtrA(dlg.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialogProc));
     ::DestroyWindow(dlg.m_hWnd);
     pumpMessages();
     AfxSetMessageBoxHook(nullptr);

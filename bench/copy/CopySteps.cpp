@@ -9,14 +9,19 @@
 //   esc       the Esc poll before a log (escapePressed)
 //   title     the title read for the progress text (logReadTitle)
 //   caption   one caption set on the shown dialog per log (SetWindowText)
-//   open      opening and closing each log as the packing does (fopen,
-//             GetFileType, fclose)
+//   open      opening and closing each log as the packing does
+//             (openDiskFile: CreateFileA, GetFileType; CloseHandle)
 //   read      the same with every byte read through the 16384-byte buffer
-//   deflate   zlib alone: a raw deflate stream per log at level 9 from the
-//             bytes in memory, in 16384-byte pieces
-//   zip       minizip with the bytes in memory: zipOpen, one entry per log
-//             (zipOpenNewFileInZip, zipWriteInFileInZip per piece,
-//             zipCloseFileInZip), zipClose
+//             (ReadFile)
+//   fresh     zlib alone: a new raw deflate stream per log at level 9 from
+//             the bytes in memory, in 16384-byte pieces, as the zip library
+//             sets one up and frees it for every entry of its own
+//   deflate   the same with one stream, reset for every log, as the
+//             packing has it
+//   zip       minizip with the bytes in memory, as the packing feeds it:
+//             zipOpen, per log the one stream reset, a raw entry
+//             (zipOpenNewFileInZip2), zipWriteInFileInZip per piece of
+//             deflate's output, zipCloseFileInZipRaw; zipClose
 //   pack      zipOpen, packLog per log, zipClose: the command's packing
 //   loop      the command's loop over the logs: the step before each log
 //             (the Esc poll, the title on its clock, each title read when
@@ -24,20 +29,23 @@
 //   device    copying BLANK over WORK, then ismInit, ismPFFSWrite of the
 //             packed archive into WORK, ismExit
 //
-// Prints "step ms" lines, the differences the steps stand for (zip - deflate:
-// the zip library's own work; read - open: the reads; loop - pack: the Esc
-// poll and the title on its clock), and the sum of the
-// steps the command takes (loop, device); the command adds its frame (the
-// busy state, the selection, the working file, the name box) to them.
+// Prints "step ms" lines, the differences the steps stand for (fresh -
+// deflate: what a stream per entry cost; zip - deflate: the zip library's
+// own work; read - open: the reads; loop - pack: the Esc poll and the title
+// on its clock), and the sum of the steps the command takes (loop, device);
+// the command adds its frame (the busy state, the selection, the working
+// file, the name box) to them.
 #include "app/App.h"
 #include "app/MainDlg.h"
 
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 #include "logreader/LogFile.h"
 #include "logreader/LogMessage.h"
+#include "transfer/ArchiveFile.h"
 #include "transfer/CopyProgress.h"
 #include "transfer/DeviceName.h"
 #include "transfer/LogPacking.h"
+#include "common/DiskFile.h"
 #include <pieceif.h>
 
 #include <mbctype.h>
@@ -49,7 +57,6 @@
 #include "bench/LogFolder.h"
 #include "bench/SettingsFile.h"
 
-#include <io.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -82,6 +89,38 @@ bool readWhole(const std::string& path, std::string* bytes)
     }
     std::fclose(f);
     return true;
+}
+
+// A raw deflate stream at level 9, with the zip library's settings.
+bool beginStream(z_stream* z)
+{
+    return deflateInit2(z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+// Deflates `b` in 16384-byte pieces with the stream `z` (new or reset),
+// writing what comes out into the open raw entry of `zf`, if any.
+bool deflateLog(z_stream* z, const std::string& b, zipFile zf)
+{
+    static unsigned char out[kPiece];
+    size_t at = 0;
+    int rc = Z_OK;
+    do {
+        const size_t n = std::min(kPiece, b.size() - at);
+        z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + at));
+        z->avail_in = static_cast<uInt>(n);
+        at += n;
+        const int flush = at == b.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z->next_out = out;
+            z->avail_out = sizeof out;
+            rc = deflate(z, flush);
+            const unsigned count = static_cast<unsigned>(sizeof out - z->avail_out);
+            if (zf != nullptr && count > 0 && zipWriteInFileInZip(zf, out, count) != ZIP_OK) {
+                return false;
+            }
+        } while (z->avail_out == 0);
+    } while (at < b.size());
+    return rc == Z_STREAM_END;
 }
 
 // The shown dialog's caption; a question or a failure's message ends the
@@ -183,81 +222,81 @@ int main(int argc, char** argv)
     });
     const double open = fastest("open", reps, [&] {
         for (const std::string& path : logs) {
-            FILE* f = std::fopen(path.c_str(), "rb");
-            if (f == nullptr ||
-                ::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+            const HANDLE log = openDiskFile(path.c_str());
+            if (log == INVALID_HANDLE_VALUE) {
                 return false;
             }
-            std::fclose(f);
+            ::CloseHandle(log);
         }
         return true;
     });
     const double read = fastest("read", reps, [&] {
         static char buf[kPiece];
         for (const std::string& path : logs) {
-            FILE* f = std::fopen(path.c_str(), "rb");
-            if (f == nullptr ||
-                ::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+            const HANDLE log = openDiskFile(path.c_str());
+            if (log == INVALID_HANDLE_VALUE) {
                 return false;
             }
-            while (std::fread(buf, 1, sizeof buf, f) > 0) {
+            DWORD n = 0;
+            while (::ReadFile(log, buf, sizeof buf, &n, nullptr) && n > 0) {
             }
-            std::fclose(f);
+            ::CloseHandle(log);
         }
         return true;
     });
-    const double deflateMs = fastest("deflate", reps, [&] {
-        static unsigned char out[kPiece * 4];
+    const double fresh = fastest("fresh", reps, [&] {
         for (const std::string& b : bytes) {
             z_stream z = {};
-            if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            if (!beginStream(&z)) {
                 return false;
             }
-            size_t at = 0;
-            int rc = Z_OK;
-            do {
-                const size_t n = std::min(kPiece, b.size() - at);
-                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + at));
-                z.avail_in = static_cast<uInt>(n);
-                at += n;
-                const int flush = at == b.size() ? Z_FINISH : Z_NO_FLUSH;
-                do {
-                    z.next_out = out;
-                    z.avail_out = sizeof out;
-                    rc = deflate(&z, flush);
-                } while (z.avail_out == 0);
-            } while (at < b.size());
+            const bool ok = deflateLog(&z, b, nullptr);
             deflateEnd(&z);
-            if (rc != Z_STREAM_END) {
+            if (!ok) {
+                return false;
+            }
+        }
+        return true;
+    });
+    z_stream stream = {};
+    if (!beginStream(&stream)) {
+        std::fprintf(stderr, "copy_steps: no deflate stream\n");
+        return 1;
+    }
+    const double deflateMs = fastest("deflate", reps, [&] {
+        for (const std::string& b : bytes) {
+            if (deflateReset(&stream) != Z_OK || !deflateLog(&stream, b, nullptr)) {
                 return false;
             }
         }
         return true;
     });
     const double zipMs = fastest("zip", reps, [&] {
-        zipFile zf = zipOpen(archivePath.c_str(), 0);
+        zipFile zf = openArchiveFile(archivePath.c_str());
         if (zf == nullptr) {
             return false;
         }
         for (size_t i = 0; i < logs.size(); ++i) {
-            if (zipOpenNewFileInZip(zf, lastComponent(logs[i].c_str()), nullptr, nullptr, 0, nullptr, 0,
-                                    nullptr, Z_DEFLATED, 9) != ZIP_OK) {
-                return false;
-            }
-            for (size_t at = 0; at < bytes[i].size(); at += kPiece) {
-                const size_t n = std::min(kPiece, bytes[i].size() - at);
-                if (zipWriteInFileInZip(zf, bytes[i].data() + at, static_cast<unsigned>(n)) != ZIP_OK) {
-                    return false;
-                }
-            }
-            if (zipCloseFileInZip(zf) != ZIP_OK) {
+            // The date 0 of an entry without file information (see
+            // transfer/LogPacking.cpp).
+            zip_fileinfo info = {};
+            info.tmz_date.tm_mon = -1;
+            if (deflateReset(&stream) != Z_OK ||
+                zipOpenNewFileInZip2(zf, lastComponent(logs[i].c_str()), &info, nullptr, 0, nullptr, 0,
+                                     nullptr, Z_DEFLATED, 9, 1) != ZIP_OK ||
+                !deflateLog(&stream, bytes[i], zf) ||
+                zipCloseFileInZipRaw(zf, stream.total_in,
+                                     crc32(0, reinterpret_cast<const Bytef*>(bytes[i].data()),
+                                           static_cast<uInt>(bytes[i].size()))) != ZIP_OK) {
+                zipClose(zf, nullptr);
                 return false;
             }
         }
         return zipClose(zf, nullptr) == ZIP_OK;
     });
+    deflateEnd(&stream);
     const double pack = fastest("pack", reps, [&] {
-        zipFile zf = zipOpen(archivePath.c_str(), 0);
+        zipFile zf = openArchiveFile(archivePath.c_str());
         if (zf == nullptr) {
             return false;
         }
@@ -267,10 +306,11 @@ int main(int argc, char** argv)
                 return false;
             }
         }
+        endLogPacking();
         return zipClose(zf, nullptr) == ZIP_OK;
     });
     const double loop = fastest("loop", reps, [&] {
-        zipFile zf = zipOpen(archivePath.c_str(), 0);
+        zipFile zf = openArchiveFile(archivePath.c_str());
         if (zf == nullptr) {
             return false;
         }
@@ -285,6 +325,7 @@ int main(int argc, char** argv)
                 }
             }
         }
+        endLogPacking();
         return zipClose(zf, nullptr) == ZIP_OK;
     });
     SetEnvironmentVariableA("PIECEIF_IMAGE", work);
@@ -297,6 +338,7 @@ int main(int argc, char** argv)
         return rc == 0;
     });
 
+    std::printf("fresh-deflate %4.1f\n", fresh - deflateMs);
     std::printf("zip-deflate %6.1f\n", zipMs - deflateMs);
     std::printf("read-open %8.1f\n", read - open);
     std::printf("loop-pack %8.1f\n", loop - pack);

@@ -7,6 +7,7 @@
 //                                    peak working set afterwards
 //
 // Output lines are "key=value", for scripts/bench-pack.sh.
+#include "transfer/ArchiveFile.h"
 #include "transfer/DeviceName.h"
 #include "transfer/LogPacking.h"
 
@@ -51,21 +52,24 @@ public:
     }
 };
 
-// Packs `paths` into `out` with the program's own code: 0 on success.
+// Packs `paths` into `out` with the program's own code, the archive opened
+// and the packing ended as the command does: 0 on success.
 int pack(const char* out, const std::vector<std::string>& paths)
 {
     ConsoleView view;
-    zipFile archive = zipOpen(out, 0);
+    zipFile archive = openArchiveFile(out);
     if (archive == nullptr) {
         std::fprintf(stderr, "bench_pack: cannot create %s\n", out);
         return 1;
     }
     for (const std::string& path : paths) {
         if (packLog(archive, lastComponent(path.c_str()), path.c_str(), view) != 0) {
+            endLogPacking();
             zipClose(archive, nullptr);
             return 1;
         }
     }
+    endLogPacking();
     return zipClose(archive, nullptr) == ZIP_OK ? 0 : 1;
 }
 

@@ -8,7 +8,8 @@
 // bytes, but what it reads or writes is only as good as the image. Nothing
 // here writes a file: `bytes()` is what a caller saves (see PfiFile.h).
 //
-// Results of the file operations are the handheld's own numbers, so that the
+// Results of the file operations are the handheld's own numbers (pieceif.h's
+// ISM_ results, which the device library checks them against), so that the
 // device library can pass them on unchanged.
 #pragma once
 

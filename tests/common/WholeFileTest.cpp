@@ -3,6 +3,7 @@
 #include "common/WholeFile.h"
 
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 using testfiles::ScratchDir;
 
-Bytes pattern(std::size_t size, unsigned seed)
-{
-    Bytes b(size);
-    std::mt19937 rng(seed);
-    for (auto& c : b) {
-        c = static_cast<std::uint8_t>(rng());
-    }
-    return b;
-}
+using testfiles::pattern;
 
 TEST(WholeFile, SaveReplacesTheFileAndLeavesNoWorkingFile)
 {

@@ -1,7 +1,9 @@
-# Checks that pieceif.dll exports its three functions under their plain
-# names only, and that its import library binds the decorated references of
-# __stdcall callers to them.
+# Checks that pieceif.dll exports its three functions under the names the
+# handheld's own library exports them by, the decorated names of __stdcall
+# functions, and no others; and that its import library binds a __stdcall
+# caller's references to those names.
 #   cmake -DOBJDUMP=... -DNM=... -DDLL=... -DIMPLIB=... -P CheckExports.cmake
+set(expected "_ismExit@0;_ismInit@0;_ismPFFSWrite@8")
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${DLL}")
@@ -13,7 +15,6 @@ foreach(r IN LISTS rows)
   string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" r "${r}")
   list(APPEND names "${r}")
 endforeach()
-set(expected "ismExit;ismInit;ismPFFSWrite")
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports are '${names}', expected '${expected}'")
 endif()
@@ -27,14 +28,17 @@ foreach(s __imp__ismInit@0 __imp__ismExit@0 __imp__ismPFFSWrite@8)
     message(FATAL_ERROR "the import library has no ${s}")
   endif()
 endforeach()
-# Each import names the plain export (the import name of a --kill-at
-# library); the decorated names must not be what the loader looks for.
+# The names the loader looks for: each import's hint and name (.idata$6).
 execute_process(COMMAND ${OBJDUMP} -s -j .idata$6 ${IMPLIB} OUTPUT_VARIABLE names6)
-foreach(n ismInit ismExit ismPFFSWrite)
-  if(NOT names6 MATCHES "${n}")
-    message(FATAL_ERROR "the import library does not import ${n}")
+string(REGEX MATCHALL "[0-9a-f]+ [0-9a-f ]+  ([^\n]+)" lines "${names6}")
+set(imported "")
+foreach(l IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-f]+ [0-9a-f ]+  " "" l "${l}")
+  string(APPEND imported "${l}")
+endforeach()
+foreach(n IN LISTS expected)
+  string(REPLACE "@" "\\@" pattern "\\.${n}\\.")
+  if(NOT imported MATCHES "${pattern}")
+    message(FATAL_ERROR "the import library does not import ${n} (its names: '${imported}')")
   endif()
 endforeach()
-if(names6 MATCHES "@")
-  message(FATAL_ERROR "the import library imports decorated names")
-endif()

@@ -135,9 +135,9 @@ public:
     int ask(const char* text, UINT type) override { return AfxMessageBox(text, type); }
 } g_boxes;
 
-// Runs a program in `dir` and returns its exit code; its output goes to
-// `output` when given.
-DWORD run(const std::string& commandLine, const std::string& dir, const std::string& output = "")
+// Starts a program in `dir` and leaves it running; its output goes to
+// `output` when given. The process's handle, or null when it did not start.
+HANDLE start(const std::string& commandLine, const std::string& dir, const std::string& output = "")
 {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     HANDLE out = INVALID_HANDLE_VALUE;
@@ -159,13 +159,24 @@ DWORD run(const std::string& commandLine, const std::string& dir, const std::str
         CloseHandle(out);
     }
     if (!started) {
+        return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// Runs a program in `dir` and returns its exit code; its output goes to
+// `output` when given.
+DWORD run(const std::string& commandLine, const std::string& dir, const std::string& output = "")
+{
+    HANDLE process = start(commandLine, dir, output);
+    if (process == nullptr) {
         return static_cast<DWORD>(-1);
     }
-    WaitForSingleObject(pi.hProcess, INFINITE);
+    WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
     return code;
 }
 
@@ -568,6 +579,94 @@ TEST_F(PieceIf, PfitoolSaysWhyAFileCannotBeUsed)
         EXPECT_EQ(lines(said), std::vector<std::string>{c.line}) << utf8(c.args.c_str());
     }
     EXPECT_EQ(readFile(image), made.bytes());
+}
+
+// Whether the file `path` appears within a minute.
+bool appears(const std::string& path)
+{
+    for (int step = 0; step < 600 && !exists(path); ++step) {
+        Sleep(100);
+    }
+    return exists(path);
+}
+
+std::string joined(const std::vector<std::string>& said)
+{
+    std::string text;
+    for (const std::string& line : said) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The library holds the image for one program from ismInit to ismExit: a
+// second program's ismInit waits a few seconds and answers 1010 (the
+// library already in use), and the user is told that the handheld cannot be
+// reached; nothing is written. A program killed while it holds the image
+// holds it no more.
+TEST_F(PieceIf, SecondProgramFindsTheLibraryInUse)
+{
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
+    const std::string local = m_scratch.file("local.dat");
+    const std::string held = m_scratch.file("held");
+    const std::string said = m_scratch.file("holder.txt");
+    writeFile(local, pattern(100, 40));
+    set("PIECEIF_IMAGE", image);
+    HANDLE holder = start("\"" + here() + "\\pieceif_writer.exe\" --held \"" + held +
+                              "\" --hold 120000 first.dat \"" + local + "\"",
+                          here(), said);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(appears(held)) << joined(lines(said));
+    const Bytes before = readFile(image);
+
+    BoxRecorder boxes;
+    EXPECT_EQ(deviceConnect(g_boxes), -1);
+    EXPECT_EQ(boxes.take(), shown(kNoConnection));
+    EXPECT_EQ(ismInit(), ISM_ERR_INUSE);
+    EXPECT_NE(ismPFFSWrite("second.dat", local.c_str()), 0);
+    EXPECT_EQ(readFile(image), before);
+
+    ASSERT_TRUE(TerminateProcess(holder, 1));
+    WaitForSingleObject(holder, 10000);
+    CloseHandle(holder);
+    ASSERT_EQ(deviceConnect(g_boxes), 0);
+    EXPECT_EQ(deviceWriteFile(g_boxes, "second.dat", local.c_str()), 0);
+    EXPECT_TRUE(boxes.take().empty());
+    ismExit();
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    EXPECT_TRUE(img.find("first.dat"));
+    EXPECT_TRUE(img.find("second.dat"));
+}
+
+// pfitool changes no image that a program holds through the library: it
+// waits a few seconds, says that the image is in use and exits 1, the image
+// as it was; once the program has closed its connection, pfitool changes
+// it. Connecting again without closing first is no second program.
+TEST_F(PieceIf, PfitoolWaitsWhileAProgramHoldsTheImage)
+{
+    const std::string image = makeImage(m_scratch.file("image.pfi"));
+    const std::string local = m_scratch.file("local.dat");
+    const std::string said = m_scratch.file("said.txt");
+    writeFile(local, pattern(200, 41));
+    set("PIECEIF_IMAGE", image);
+    ASSERT_EQ(ismInit(), 0);
+    ASSERT_EQ(ismInit(), 0) << "the program's own hold stopped it";
+    ASSERT_EQ(ismPFFSWrite("mine.dat", local.c_str()), 0);
+    const Bytes held = readFile(image);
+
+    const std::string add = "\"" + here() + "\\pfitool.exe\" add \"" + image + "\" \"" + local + "\"";
+    EXPECT_EQ(run(add, here(), said), 1u);
+    const std::string text = joined(lines(said));
+    EXPECT_NE(text.find("in use by another program"), std::string::npos) << text;
+    EXPECT_EQ(readFile(image), held);
+
+    ismExit();
+    EXPECT_EQ(run(add, here(), said), 0u) << joined(lines(said));
+    pfi::Image img;
+    ASSERT_TRUE(pfi::loadImage(image.c_str(), &img));
+    EXPECT_TRUE(img.find("mine.dat"));
+    EXPECT_TRUE(img.find("local.dat"));
 }
 
 // Creates a file whose name Windows and Wine would take for a device, by

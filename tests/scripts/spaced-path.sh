@@ -56,7 +56,7 @@ step() {
 }
 
 native_targets=(test_common test_logreader test_tools.pfitool)
-windows_targets=(test_e2e test_pieceif pfitool_beside_test_pieceif)
+windows_targets=(test_e2e test_pieceif pfitool_beside_test_pieceif handheld_pieceif emulator_copy)
 step cmake -S . -B "$build" -G Ninja
 step cmake --build "$build" --target "${native_targets[@]}" windows-configure
 step cmake --build "$build/win" --target "${windows_targets[@]}"
@@ -87,7 +87,8 @@ fi
 
 # Native tests (pfitool's among them, which start the tool by its path),
 # the device library's tests (whose settings name files below the
-# path), and end-to-end scenarios: the real program and library copied to
+# path; the program beside the handheld's own library, and two writers at
+# once under Wine and natively, there too), and end-to-end scenarios: the real program and library copied to
 # scratch folders below the path, in a Wine prefix below it too; both
 # copies, whose working file and image lie there.
 scenarios='FirstStartWithoutSettings|PlainCopyOfThreeLogs|CompressedCopyOfTwoLogs|EscDuringLongCompressedCopy|CloseAndRestart'

@@ -5,7 +5,7 @@
 // front.
 #include "threadlist/Scan.h"
 
-#include "tests/input/EscapeWindow.h"
+#include "tests/operation/EscapeWindow.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Messages.h"
 #include "tests/threadlist/RecordingScanView.h"
@@ -172,8 +172,8 @@ TEST_F(Scan, TitleIsSetOnAClockWhileFoldersGoBy)
 
     ASSERT_EQ(m_view.rows.size(), 1001u);
     const std::vector<std::string> titles = m_view.titles();
-    EXPECT_LE(titles.size(), now / kProgressIntervalMs + 4);
-    EXPECT_GE(titles.size(), now / kProgressIntervalMs - 1) << "the title keeps up with the folders";
+    EXPECT_LE(titles.size(), now / PROGRESS_INTERVAL_MS + 4);
+    EXPECT_GE(titles.size(), now / PROGRESS_INTERVAL_MS - 1) << "the title keeps up with the folders";
     ASSERT_GE(titles.size(), 3u);
     EXPECT_EQ(titles.front(), searching(root));
     std::vector<Entry> entries;

@@ -7,7 +7,7 @@
 
 #include "transfer/Copies.h"
 
-#include "tests/input/EscapeWindow.h"
+#include "tests/operation/EscapeWindow.h"
 #include "tests/transfer/CopyScratch.h"
 #include "tests/transfer/RecordingCopyView.h"
 

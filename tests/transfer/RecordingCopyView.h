@@ -9,7 +9,7 @@
 
 #include "transfer/Copies.h"
 
-#include "tests/input/RecordingView.h"
+#include "tests/operation/RecordingView.h"
 
 #include <functional>
 #include <string>

@@ -14,9 +14,11 @@
 // usage is, on standard error).
 //
 // Every change is saved whole (a working file beside the image, then put in
-// its place); an image that fails its checks is never changed, but the
-// files of a damaged image whose own chains are sound can still be listed
-// and extracted.
+// its place), with the image held against every other writer from its read
+// to its save (the device library holds it while a program is connected);
+// an image that fails its checks is never changed, but the files of a
+// damaged image whose own chains are sound can still be listed and
+// extracted.
 #include "pieceif/image/PfiFile.h"
 #include "pieceif/image/PfiImage.h"
 
@@ -222,6 +224,24 @@ int readReportedImage(const char* command, int argc, char** argv, const char** p
     return inspect(*path, img, faults) ? -1 : 1;
 }
 
+// Holds the image `path` against every other writer for this one command
+// (wholefile::WriterLock: another pfitool, or a program connected through
+// the device library), waiting a few seconds for one that holds it. 0 once
+// held; else the exit status, the reason shown.
+int holdImage(wholefile::WriterLock* lock, const char* path)
+{
+    wholefile::Failure why;
+    switch (lock->take(path, wholefile::WRITER_WAIT_MS, &why)) {
+    case wholefile::WriterLock::HELD:
+        return 0;
+    case wholefile::WriterLock::BUSY:
+        return error(std::string(path) + ": in use by another program; nothing changed");
+    case wholefile::WriterLock::FAILED:
+        break;
+    }
+    return error(std::string(path) + ": cannot be written: " + wholefile::describe(why));
+}
+
 // True when everything written to standard output so far has reached it.
 // Else false, the reason shown once, however often it is asked again: the
 // system's error of the write that failed (`code`, when the caller saw it),
@@ -309,8 +329,15 @@ int cmdCreate(int argc, char** argv)
         return usageError(a.wrong);
     }
     const char* path = a.operands[0];
+    const bool force = a.has("--force");
+    // Only a replaced image has writers to wait for; a new one is made
+    // afresh or not at all.
+    wholefile::WriterLock lock;
+    if (force && holdImage(&lock, path) != 0) {
+        return 1;
+    }
     const pfi::Image img = pfi::Image::blank(a.has("--2mb") ? pfi::FLASH_2M : pfi::FLASH_512K);
-    return writeFile(path, img.bytes(), a.has("--force"));
+    return writeFile(path, img.bytes(), force);
 }
 
 int cmdList(int argc, char** argv)
@@ -407,8 +434,11 @@ int cmdAdd(int argc, char** argv)
     }
     const char* path = a.operands[0];
     const char* local = a.operands[1];
+    // Read once to say what is wrong with the image before anything is made
+    // beside it, and again once it is held.
     pfi::Image img;
-    if (!load(path, &img)) {
+    wholefile::WriterLock lock;
+    if (!load(path, &img) || holdImage(&lock, path) != 0 || !load(path, &img)) {
         return 1;
     }
     std::string deviceName;
@@ -442,8 +472,9 @@ int cmdDelete(int argc, char** argv)
         return usageError(a.wrong);
     }
     const char* path = a.operands[0];
-    pfi::Image img;
-    if (!load(path, &img)) {
+    pfi::Image img; // read before it is held and again once held, as add reads it
+    wholefile::WriterLock lock;
+    if (!load(path, &img) || holdImage(&lock, path) != 0 || !load(path, &img)) {
         return 1;
     }
     int missing = 0;

@@ -3,6 +3,7 @@
 #include "pieceif/image/PfiImage.h"
 
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,7 @@ using testfiles::ScratchDir;
 const std::size_t kArea = pfi::AREA_OFFSET;
 const std::size_t kFat = kArea + pfi::FAT_OFFSET;
 
-Bytes pattern(std::size_t size, unsigned seed)
-{
-    Bytes b(size);
-    std::mt19937 rng(seed);
-    for (auto& c : b) {
-        c = static_cast<std::uint8_t>(rng());
-    }
-    return b;
-}
+using testfiles::pattern;
 
 std::uint16_t get16(const Bytes& b, std::size_t at)
 {

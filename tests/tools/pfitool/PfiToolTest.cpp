@@ -3,6 +3,7 @@
 #include "pieceif/image/PfiImage.h"
 
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +36,6 @@ struct ToolRun {
     std::string err;    // standard error
     std::string output; // both: in the order written when `interleaved`
 };
-
-std::string slurp(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-            text.append(buf, n);
-        }
-        std::fclose(f);
-    }
-    return text;
-}
 
 // The tool's path as the system names it, in UTF-8: an ordinary literal
 // would be turned into code page 932, the execution character set.
@@ -117,10 +104,10 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false, con
     }
     posix_spawn_file_actions_destroy(&streams);
     if (interleaved) {
-        r.output = slurp(base + ".out");
+        r.output = testfiles::fileText(base + ".out");
     } else {
-        r.out = slurp(base + ".out");
-        r.err = slurp(base + ".err");
+        r.out = testfiles::fileText(base + ".out");
+        r.err = testfiles::fileText(base + ".err");
         r.output = r.out + r.err;
     }
     return r;

@@ -4,7 +4,7 @@
 // that run without the dialog.
 #pragma once
 
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 
 #include "tests/support/Messages.h"
 

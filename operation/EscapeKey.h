@@ -5,7 +5,7 @@
 // and then before each item.
 #pragma once
 
-#include "input/OperationView.h"
+#include "operation/OperationView.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // with the answers it was given (IDOK once they are used up).
 #pragma once
 
-#include "input/OperationView.h"
+#include "operation/OperationView.h"
 
 #include <deque>
 #include <string>

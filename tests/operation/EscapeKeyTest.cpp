@@ -1,10 +1,10 @@
 // The Esc poll of the long operations, with the key pressed for real while a
 // window of the test's own is in front, and the rule for its question asked
 // through a stand-in for the screen.
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 
-#include "tests/input/EscapeWindow.h"
-#include "tests/input/RecordingView.h"
+#include "tests/operation/EscapeWindow.h"
+#include "tests/operation/RecordingView.h"
 
 #include <gtest/gtest.h>
 

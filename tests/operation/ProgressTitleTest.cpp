@@ -1,8 +1,8 @@
 // The progress title's clock, against a stand-in for the screen that
 // records every title set.
-#include "input/ProgressTitle.h"
+#include "operation/ProgressTitle.h"
 
-#include "tests/input/RecordingView.h"
+#include "tests/operation/RecordingView.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(ProgressTitle, FirstTextAtOnceThenOnTheClock)
     EXPECT_EQ(view.titles, Titles{"a"}) << "a text within the interval waits";
     EXPECT_TRUE(title.waiting());
 
-    now += kProgressIntervalMs - 1;
+    now += PROGRESS_INTERVAL_MS - 1;
     title.tick();
     EXPECT_EQ(view.titles, Titles{"a"}) << "not before the interval has passed";
 
@@ -39,7 +39,7 @@ TEST(ProgressTitle, FirstTextAtOnceThenOnTheClock)
     EXPECT_EQ(view.titles, (Titles{"a", "b"}));
     EXPECT_FALSE(title.waiting());
 
-    now += kProgressIntervalMs;
+    now += PROGRESS_INTERVAL_MS;
     title.show("c");
     EXPECT_EQ(view.titles, (Titles{"a", "b", "c"}))
         << "once the interval has passed a new text is set at once";

@@ -1,4 +1,4 @@
-#include "input/ProgressTitle.h"
+#include "operation/ProgressTitle.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 //
 // Under Wine a caption costs about 0.7 ms, more than an item of the
 // operation often takes, so the title goes on a clock: a new progress text
-// is set at once when kProgressIntervalMs have passed since the title was
+// is set at once when PROGRESS_INTERVAL_MS have passed since the title was
 // last set, and otherwise waits. A waiting text is set by the first tick
 // after the interval (the operations tick between items, and between the
 // pieces of a long item), and at once by flush, which the operations call
@@ -12,7 +12,7 @@
 // is never set, and the text of a waiting title is made only when it is set.
 #pragma once
 
-#include "input/OperationView.h"
+#include "operation/OperationView.h"
 
 #include <afxstr.h>
 #include <windows.h>
@@ -21,7 +21,7 @@
 #include <utility>
 
 // Longest time a new progress text waits while items go by.
-const DWORD kProgressIntervalMs = 40;
+const DWORD PROGRESS_INTERVAL_MS = 40;
 
 class ProgressTitle {
 public:
@@ -55,7 +55,7 @@ public:
     DWORD sinceSet() const { return m_now() - m_lastSet; }
 
 private:
-    bool due() const { return !m_setOnce || sinceSet() >= kProgressIntervalMs; }
+    bool due() const { return !m_setOnce || sinceSet() >= PROGRESS_INTERVAL_MS; }
 
     Clock m_now;
     OperationView* m_view = nullptr;

@@ -1,4 +1,4 @@
-#include "input/EscapeKey.h"
+#include "operation/EscapeKey.h"
 
 #include <windows.h>
 
