@@ -75,7 +75,7 @@ void CMainDlg::LoadSettings()
     // The archive's base name.
     char value[MAX_PATH];
     std::snprintf(value, sizeof value, "%s",
-                  stored.zipName.empty() ? kDefaultArchiveName : stored.zipName.c_str());
+                  stored.zipName.empty() ? DEFAULT_ARCHIVE_NAME : stored.zipName.c_str());
     cutToBytes(value, kZipNameLimit);
     m_zipNameEdit.LimitText(kZipNameLimit);
     m_zipNameEdit.SetWindowText(value);

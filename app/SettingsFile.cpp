@@ -18,29 +18,29 @@ const std::uint64_t kFileLimit = 256u * 1024 * 1024;
 
 // How the profile functions take a file's bytes: by its byte-order mark.
 enum class Form {
-    ansi,
-    utf8,
-    utf16le,
-    utf16be,
+    ANSI,
+    UTF8,
+    UTF16LE,
+    UTF16BE,
 };
 
 Form formOf(const std::vector<std::uint8_t>& bytes)
 {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        return Form::utf8;
+        return Form::UTF8;
     }
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        return Form::utf16le;
+        return Form::UTF16LE;
     }
     if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        return Form::utf16be;
+        return Form::UTF16BE;
     }
-    return Form::ansi;
+    return Form::ANSI;
 }
 
 std::size_t markLength(Form form)
 {
-    return form == Form::utf8 ? 3 : form == Form::ansi ? 0 : 2;
+    return form == Form::UTF8 ? 3 : form == Form::ANSI ? 0 : 2;
 }
 
 std::wstring wide(UINT codePage, std::string_view text)
@@ -114,13 +114,13 @@ std::string textOf(const std::vector<std::uint8_t>& bytes, Form form, bool norma
     const char* p = reinterpret_cast<const char*>(bytes.data()) + mark;
     const std::string_view rest(p, bytes.size() - mark);
     switch (form) {
-    case Form::ansi:
+    case Form::ANSI:
         return normalised && !isAscii(rest) ? narrow(CP_ACP, wide(CP_ACP, rest)) : std::string(rest);
-    case Form::utf8:
+    case Form::UTF8:
         return narrow(CP_UTF8, wide(CP_UTF8, rest));
-    case Form::utf16le:
-    case Form::utf16be:
-        return narrow(CP_UTF8, utf16Of(bytes.data() + mark, rest.size(), form == Form::utf16be));
+    case Form::UTF16LE:
+    case Form::UTF16BE:
+        return narrow(CP_UTF8, utf16Of(bytes.data() + mark, rest.size(), form == Form::UTF16BE));
     }
     return std::string();
 }
@@ -141,9 +141,9 @@ std::vector<std::uint8_t> ansiValues(const std::vector<std::string_view>& values
         joined += v;
         joined += '\0';
     }
-    const std::string turned = isAscii(joined) && form == Form::ansi
+    const std::string turned = isAscii(joined) && form == Form::ANSI
                                    ? std::move(joined)
-                                   : narrow(CP_ACP, wide(form == Form::ansi ? CP_ACP : CP_UTF8, joined));
+                                   : narrow(CP_ACP, wide(form == Form::ANSI ? CP_ACP : CP_UTF8, joined));
     std::vector<std::uint8_t> out;
     out.reserve(turned.size());
     for (std::size_t at = 0; at < turned.size();) {
@@ -174,20 +174,20 @@ std::vector<const char*> textsIn(const std::vector<std::uint8_t>& text)
 // `value`, in the ANSI code page, in the form of a file's text.
 std::string fileFormOf(const std::string& value, Form form)
 {
-    return narrow(form == Form::ansi ? CP_ACP : CP_UTF8, wide(CP_ACP, value));
+    return narrow(form == Form::ANSI ? CP_ACP : CP_UTF8, wide(CP_ACP, value));
 }
 
 // The bytes of a marked file of `form` whose text, in UTF-8, is `text`.
 std::vector<std::uint8_t> fileBytes(const std::string& text, Form form)
 {
     std::vector<std::uint8_t> out;
-    if (form == Form::utf8) {
+    if (form == Form::UTF8) {
         out = {0xEF, 0xBB, 0xBF};
         out.insert(out.end(), text.begin(), text.end());
         return out;
     }
     const std::wstring w = wide(CP_UTF8, text);
-    const bool big = form == Form::utf16be;
+    const bool big = form == Form::UTF16BE;
     out = big ? std::vector<std::uint8_t>{0xFE, 0xFF} : std::vector<std::uint8_t>{0xFF, 0xFE};
     out.reserve(2 + 2 * w.size());
     for (const wchar_t c : w) {
@@ -209,12 +209,12 @@ Stored readStored(const char* path, const char* section)
         return stored;
     }
     const Form form = formOf(bytes);
-    const Chars chars = form == Form::ansi ? Chars::doubleByte : Chars::utf8;
+    const Chars chars = form == Form::ANSI ? Chars::DOUBLE_BYTE : Chars::UTF8;
     // A file in the code page is taken apart where it lies; only the values
     // handed out go through the code page.
-    const std::string turned = form == Form::ansi ? std::string() : textOf(bytes, form, false);
+    const std::string turned = form == Form::ANSI ? std::string() : textOf(bytes, form, false);
     const std::string_view text =
-        form == Form::ansi ? std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
+        form == Form::ANSI ? std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
                            : turned;
     std::vector<profile::Section> sections = profile::parseFile(text, chars);
     const profile::Section* s = profile::findSection(sections, section);
@@ -235,7 +235,7 @@ Stored readStored(const char* path, const char* section)
     const int count = profile::intAsRead(profile::findEntry(*s, "count"), 0, chars);
     const std::vector<std::string_view> remembered = profile::rememberedValues(*s, count, MAX_PATH, chars);
     sections.clear();
-    bool plain = form == Form::ansi;
+    bool plain = form == Form::ANSI;
     for (std::size_t i = 0; i < remembered.size() && plain; ++i) {
         plain =
             isAscii(remembered[i]) && remembered[i].data() + remembered[i].size() < text.data() + text.size();
@@ -266,10 +266,10 @@ Saved writeKeys(const char* path, const char* section, const std::vector<profile
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
                                                   !wholefile::readWholeFile(path, &bytes, kFileLimit))) {
-        return Saved::failed;
+        return Saved::FAILED;
     }
     const Form form = formOf(bytes);
-    const Chars chars = form == Form::ansi ? Chars::doubleByte : Chars::utf8;
+    const Chars chars = form == Form::ANSI ? Chars::DOUBLE_BYTE : Chars::UTF8;
     const std::string text = textOf(bytes, form, true);
 
     // The keys' values as the file holds them: through the code page and
@@ -288,13 +288,13 @@ Saved writeKeys(const char* path, const char* section, const std::vector<profile
     }
     std::string next;
     if (!profile::applyWrites(text, chars, section, turned.empty() ? keys : turned, &next)) {
-        return Saved::unchanged;
+        return Saved::UNCHANGED;
     }
-    if (form == Form::ansi) {
-        return wholefile::saveFileAtomically(path, next.data(), next.size()) ? Saved::written : Saved::failed;
+    if (form == Form::ANSI) {
+        return wholefile::saveFileAtomically(path, next.data(), next.size()) ? Saved::WRITTEN : Saved::FAILED;
     }
     const std::vector<std::uint8_t> out = fileBytes(next, form);
-    return wholefile::saveFileAtomically(path, out.data(), out.size()) ? Saved::written : Saved::failed;
+    return wholefile::saveFileAtomically(path, out.data(), out.size()) ? Saved::WRITTEN : Saved::FAILED;
 }
 
 } // namespace settingsfile

@@ -41,9 +41,9 @@ struct Stored {
 Stored readStored(const char* path, const char* section);
 
 enum class Saved {
-    written,   // the file holds the new text
-    unchanged, // every key held its value already: the file was not touched
-    failed,    // the file could not be read or written: it is as it was
+    WRITTEN,   // the file holds the new text
+    UNCHANGED, // every key held its value already: the file was not touched
+    FAILED,    // the file could not be read or written: it is as it was
 };
 
 // Writes `keys` (texts in the ANSI code page) into the section `section` of

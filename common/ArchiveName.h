@@ -5,4 +5,4 @@
 
 // The archive's name when the archive-name box is empty; also what the box
 // shows when the settings file names none.
-const char kDefaultArchiveName[] = "2chlog";
+const char DEFAULT_ARCHIVE_NAME[] = "2chlog";

@@ -66,7 +66,7 @@ const LeadBytes& leadBytes()
 // in UTF-8 a lead byte takes its continuation bytes.
 class Characters {
 public:
-    explicit Characters(Chars chars) : m_lead(leadBytes()), m_utf8(chars == Chars::utf8) {}
+    explicit Characters(Chars chars) : m_lead(leadBytes()), m_utf8(chars == Chars::UTF8) {}
 
     // Length of the character at `at` of `text`.
     std::size_t length(std::string_view text, std::size_t at) const
@@ -94,12 +94,12 @@ private:
 // What a byte is to the search of a line's end, its first "=" and its last
 // "]": one look-up a byte.
 enum class ByteKind : unsigned char {
-    plain,
-    lineEnd, // CR or LF
-    nul,
-    equals,
-    bracket, // "]"
-    high,    // 0x80 or above: maybe the first byte of a longer character
+    PLAIN,
+    LINE_END, // CR or LF
+    NUL,
+    EQUALS,
+    BRACKET, // "]"
+    HIGH,    // 0x80 or above: maybe the first byte of a longer character
 };
 
 struct ByteKinds {
@@ -108,12 +108,12 @@ struct ByteKinds {
     constexpr ByteKinds() : of()
     {
         for (int c = 0; c < 256; ++c) {
-            of[c] = c == '\r' || c == '\n' ? ByteKind::lineEnd
-                    : c == '\0'            ? ByteKind::nul
-                    : c == '='             ? ByteKind::equals
-                    : c == ']'             ? ByteKind::bracket
-                    : c >= 0x80            ? ByteKind::high
-                                           : ByteKind::plain;
+            of[c] = c == '\r' || c == '\n' ? ByteKind::LINE_END
+                    : c == '\0'            ? ByteKind::NUL
+                    : c == '='             ? ByteKind::EQUALS
+                    : c == ']'             ? ByteKind::BRACKET
+                    : c >= 0x80            ? ByteKind::HIGH
+                                           : ByteKind::PLAIN;
         }
     }
 };
@@ -236,18 +236,18 @@ std::vector<Section> parseText(std::string_view text, Chars chars, bool* steady)
             }
             const unsigned char c = static_cast<unsigned char>(text[at]);
             const ByteKind kind = kByteKinds.of[c];
-            if (kind == ByteKind::plain) {
+            if (kind == ByteKind::PLAIN) {
                 continue;
             }
-            if (kind == ByteKind::lineEnd) {
+            if (kind == ByteKind::LINE_END) {
                 break;
             }
-            if (kind == ByteKind::equals) {
+            if (kind == ByteKind::EQUALS) {
                 eq = eq == npos ? at - begin : eq;
                 value = text[begin] != '[';
-            } else if (kind == ByteKind::bracket) {
+            } else if (kind == ByteKind::BRACKET) {
                 close = at - begin;
-            } else if (kind == ByteKind::nul) {
+            } else if (kind == ByteKind::NUL) {
                 nul = true;
             } else {
                 at += characters.length(text, at) - 1;
@@ -342,7 +342,7 @@ std::string_view wholeCharacters(std::string_view text, std::size_t limit)
     if (text.size() <= limit) {
         return text;
     }
-    const Characters characters(Chars::doubleByte);
+    const Characters characters(Chars::DOUBLE_BYTE);
     std::size_t end = 0;
     while (end < text.size()) {
         const std::size_t next = end + characters.length(text, end);

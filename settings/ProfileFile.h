@@ -45,8 +45,8 @@
 namespace profile {
 
 enum class Chars {
-    doubleByte, // the system's ANSI code page (common/Mbcs.h tells lead bytes)
-    utf8,
+    DOUBLE_BYTE, // the system's ANSI code page (common/Mbcs.h tells lead bytes)
+    UTF8,
 };
 
 // One line of a section: "name=value", or a name alone.

@@ -34,7 +34,7 @@ int CopyToDevice(CopyView& view, const CStringList& paths);
 // Packs the logs in `paths`, in order, into one zip archive in a working
 // file of the temporary folder, one entry per log named by its file name,
 // and writes that to the handheld as the archive-name box's base name
-// (kDefaultArchiveName when empty), normalised, with ".zip"; once the
+// (DEFAULT_ARCHIVE_NAME when empty), normalised, with ".zip"; once the
 // handheld is connected, the box shows the normalised name. Nothing is
 // connected unless every log was packed. 0 when the archive was written;
 // -1 otherwise, its message, if any, already shown. The working file is

@@ -101,7 +101,7 @@ int packAll(CopyProgress& progress, ZipCopyLeftovers& left, const CStringList& p
 }
 
 // The archive's name from the archive-name box's text `typed`: its base
-// name (kDefaultArchiveName when that is empty), normalised.
+// name (DEFAULT_ARCHIVE_NAME when that is empty), normalised.
 CString archiveName(const char* typed)
 {
     pathparts::SplitPath parts;
@@ -114,7 +114,7 @@ CString archiveName(const char* typed)
             *p = '_';
         }
     }
-    return makeDeviceName(parts.fname[0] != '\0' ? parts.fname : kDefaultArchiveName);
+    return makeDeviceName(parts.fname[0] != '\0' ? parts.fname : DEFAULT_ARCHIVE_NAME);
 }
 
 } // namespace

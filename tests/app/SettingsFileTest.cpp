@@ -288,8 +288,8 @@ void expectSaveAsPerKey(SettingsFile& t, const std::string& start, bool exists,
     ASSERT_TRUE(readFile(reference, &want));
     ASSERT_TRUE(readFile(saved, &got));
     EXPECT_EQ(printable(got), printable(want)) << "from " << printable(start);
-    EXPECT_EQ(result == settingsfile::Saved::unchanged, exists && want == start);
-    EXPECT_NE(result, settingsfile::Saved::failed);
+    EXPECT_EQ(result == settingsfile::Saved::UNCHANGED, exists && want == start);
+    EXPECT_NE(result, settingsfile::Saved::FAILED);
     (void)t;
 }
 
@@ -319,7 +319,7 @@ TEST_F(SettingsFile, WriteCasesAreWhatWritesPerKeyLeave)
         } else {
             EXPECT_EQ(printable(perKey), printable(want)) << "written per key";
         }
-        EXPECT_EQ(result, c.changes ? settingsfile::Saved::written : settingsfile::Saved::unchanged);
+        EXPECT_EQ(result, c.changes ? settingsfile::Saved::WRITTEN : settingsfile::Saved::UNCHANGED);
     }
 }
 
@@ -372,7 +372,7 @@ TEST_F(SettingsFile, WhatCannotBeWrittenStaysAsItWas)
     const std::string readOnly = freshName("read-only");
     ASSERT_TRUE(writeFile(readOnly, old));
     ASSERT_TRUE(::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(settingsfile::writeKeys(readOnly.c_str(), kSection, writes), settingsfile::Saved::failed);
+    EXPECT_EQ(settingsfile::writeKeys(readOnly.c_str(), kSection, writes), settingsfile::Saved::FAILED);
     ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(readFile(readOnly, &bytes));
     EXPECT_EQ(bytes, old) << "read-only";
@@ -380,24 +380,24 @@ TEST_F(SettingsFile, WhatCannotBeWrittenStaysAsItWas)
 
     const std::string folder = freshName("folder");
     ASSERT_TRUE(testfiles::makeFolder(folder));
-    EXPECT_EQ(settingsfile::writeKeys(folder.c_str(), kSection, writes), settingsfile::Saved::failed);
+    EXPECT_EQ(settingsfile::writeKeys(folder.c_str(), kSection, writes), settingsfile::Saved::FAILED);
     EXPECT_NE(::GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << "a folder";
 
     const std::string blocked = freshName("blocked");
     ASSERT_TRUE(writeFile(blocked, old));
     ASSERT_TRUE(testfiles::makeFolder(blocked + ".tmp"));
-    EXPECT_EQ(settingsfile::writeKeys(blocked.c_str(), kSection, writes), settingsfile::Saved::failed);
+    EXPECT_EQ(settingsfile::writeKeys(blocked.c_str(), kSection, writes), settingsfile::Saved::FAILED);
     ASSERT_TRUE(readFile(blocked, &bytes));
     EXPECT_EQ(bytes, old) << "a folder in the working file's place";
     EXPECT_NE(::GetFileAttributesA((blocked + ".tmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
     EXPECT_EQ(settingsfile::writeKeys(m_scratch.file("no-such-folder\\mirero.ini").c_str(), kSection, writes),
-              settingsfile::Saved::failed);
+              settingsfile::Saved::FAILED);
 
     const std::string leftover = freshName("leftover");
     ASSERT_TRUE(writeFile(leftover, old));
     ASSERT_TRUE(writeFile(leftover + ".tmp", "[default]\r\nfolder=C:\\half"));
-    EXPECT_EQ(settingsfile::writeKeys(leftover.c_str(), kSection, writes), settingsfile::Saved::written);
+    EXPECT_EQ(settingsfile::writeKeys(leftover.c_str(), kSection, writes), settingsfile::Saved::WRITTEN);
     ASSERT_TRUE(readFile(leftover, &bytes));
     EXPECT_EQ(bytes,
               "[default]\r\n; mine\r\nfolder=C:\\logs\r\nzfname=2chlog\r\nselect0=C:\\a.dat\r\ncount=1\r\n"

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         section += '\0';
         return ::WritePrivateProfileSectionA("default", section.data(), ini) ? 0 : 1;
     }
-    return settingsfile::writeKeys(ini, "default", profile::writesOf(keys)) == settingsfile::Saved::failed
+    return settingsfile::writeKeys(ini, "default", profile::writesOf(keys)) == settingsfile::Saved::FAILED
                ? 1
                : 0;
 }

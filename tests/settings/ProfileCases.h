@@ -26,7 +26,7 @@ inline std::string repeated(const std::string& text, int times)
     return out;
 }
 
-const std::string kKanji = "\x88\xea"; // one double-byte character
+const std::string KANJI = "\x88\xea"; // one double-byte character
 
 // A value as a read per key into a buffer of `bufferSize` bytes gives it.
 struct ValueCase {
@@ -47,7 +47,7 @@ inline const std::vector<ValueCase>& valueCases()
         {"a lone quote stays", "\"", 260, "\""},
         {"empty quotes leave nothing", "\"\"", 260, ""},
         {"a long value: bufferSize - 1 characters", std::string(300, 'x'), 260, std::string(259, 'x')},
-        {"double-byte characters count as one", repeated(kKanji, 300), 260, repeated(kKanji, 259)},
+        {"double-byte characters count as one", repeated(KANJI, 300), 260, repeated(KANJI, 259)},
         {"quoted, 258 inside", "\"" + std::string(258, 'b') + "\"", 260, std::string(258, 'b')},
         {"quoted, 259 inside: the last one goes with the quote", "\"" + std::string(259, 'b') + "\"", 260,
          std::string(258, 'b')},

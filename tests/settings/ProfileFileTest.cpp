@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::string_literals;
 using profile::Chars;
-using profilecases::kKanji;
+using profilecases::KANJI;
 using profilecases::repeated;
 using Strings = std::vector<std::string>;
 
@@ -44,7 +44,7 @@ TEST(ProfileFile, TakenApartAsTheProfileFunctionsDo)
         const char* name;
         std::string text;
         std::string sections;
-        Chars chars = Chars::doubleByte;
+        Chars chars = Chars::DOUBLE_BYTE;
     };
     const Case cases[] = {
         {"nothing", "", ""},
@@ -77,7 +77,7 @@ TEST(ProfileFile, TakenApartAsTheProfileFunctionsDo)
         {"a lead byte before a NUL stands alone", "[s]\r\nv=C:\\\x81\0x\r\n"s, "[s]{v=C:\\\x81}"},
         {"a lead byte takes a \"]\" along", "[a\x81]\r\n[b\x81]]\r\n", "{[a\x81]}[b\x81]]"},
         {"UTF-8: a character's last byte is no lead byte", "[s]\r\n\xe3\x81\x81=1\r\n", "[s]{\xe3\x81\x81=1}",
-         Chars::utf8},
+         Chars::UTF8},
         {"the code page: the same bytes take \"=\" along", "[s]\r\n\xe3\x81\x81=1\r\n",
          "[s]{\xe3\x81\x81=1}"},
     };
@@ -88,18 +88,18 @@ TEST(ProfileFile, TakenApartAsTheProfileFunctionsDo)
     // In the code page the UTF-8 character's last byte is a lead byte that
     // takes the "=" along: the line has no value.
     const std::vector<profile::Section> s =
-        profile::parseFile("[s]\r\n\xe3\x81\x81=1\r\n", Chars::doubleByte);
+        profile::parseFile("[s]\r\n\xe3\x81\x81=1\r\n", Chars::DOUBLE_BYTE);
     ASSERT_EQ(s.size(), 2u);
     ASSERT_EQ(s[1].entries.size(), 1u);
     EXPECT_FALSE(s[1].entries[0].hasValue);
-    EXPECT_TRUE(profile::parseFile("[s]\r\n\xe3\x81\x81=1\r\n", Chars::utf8)[1].entries[0].hasValue);
+    EXPECT_TRUE(profile::parseFile("[s]\r\n\xe3\x81\x81=1\r\n", Chars::UTF8)[1].entries[0].hasValue);
 }
 
 TEST(ProfileFile, TheFirstSectionAndEntryOfANameAreFound)
 {
     const std::vector<profile::Section> s = profile::parseFile(
         "default=x\r\n[Other]\r\nk=1\r\n[DEFAULT]\r\nFolder=C:\\a\r\nfolder=C:\\b\r\ncount\r\n[default]\r\nzfname=z\r\n",
-        Chars::doubleByte);
+        Chars::DOUBLE_BYTE);
     const profile::Section* d = profile::findSection(s, "default");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->name, "DEFAULT");
@@ -116,18 +116,18 @@ TEST(ProfileFile, ValueAsReadIntoABuffer)
 {
     for (const profilecases::ValueCase& c : profilecases::valueCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(profile::valueAsRead(c.value, c.bufferSize, Chars::doubleByte), c.read);
+        EXPECT_EQ(profile::valueAsRead(c.value, c.bufferSize, Chars::DOUBLE_BYTE), c.read);
     }
     // In UTF-8 a character of three bytes counts as one.
-    EXPECT_EQ(profile::valueAsRead(repeated("\xe4\xb8\x80", 5), 4, Chars::utf8), repeated("\xe4\xb8\x80", 3));
+    EXPECT_EQ(profile::valueAsRead(repeated("\xe4\xb8\x80", 5), 4, Chars::UTF8), repeated("\xe4\xb8\x80", 3));
 }
 
 TEST(ProfileFile, WholeCharactersOfABuffer)
 {
-    EXPECT_EQ(profile::wholeCharacters(repeated(kKanji, 200), 259), repeated(kKanji, 129));
-    EXPECT_EQ(profile::wholeCharacters("a" + repeated(kKanji, 200), 259), "a" + repeated(kKanji, 129));
+    EXPECT_EQ(profile::wholeCharacters(repeated(KANJI, 200), 259), repeated(KANJI, 129));
+    EXPECT_EQ(profile::wholeCharacters("a" + repeated(KANJI, 200), 259), "a" + repeated(KANJI, 129));
     EXPECT_EQ(profile::wholeCharacters("abc", 259), "abc");
-    EXPECT_EQ(profile::wholeCharacters(kKanji + "x", 1), "");
+    EXPECT_EQ(profile::wholeCharacters(KANJI + "x", 1), "");
 }
 
 TEST(ProfileFile, IntegerAsRead)
@@ -135,9 +135,9 @@ TEST(ProfileFile, IntegerAsRead)
     for (const profilecases::IntCase& c : profilecases::intCases()) {
         SCOPED_TRACE(c.value ? c.value : "(no value)");
         const profile::Entry e = {"count", c.value ? c.value : "", c.value != nullptr};
-        EXPECT_EQ(profile::intAsRead(&e, -7, Chars::doubleByte), c.read);
+        EXPECT_EQ(profile::intAsRead(&e, -7, Chars::DOUBLE_BYTE), c.read);
     }
-    EXPECT_EQ(profile::intAsRead(nullptr, -7, Chars::doubleByte), -7);
+    EXPECT_EQ(profile::intAsRead(nullptr, -7, Chars::DOUBLE_BYTE), -7);
 }
 
 TEST(ProfileFile, RememberedValuesAsTheReadsPerKeyTakeThem)
@@ -145,9 +145,9 @@ TEST(ProfileFile, RememberedValuesAsTheReadsPerKeyTakeThem)
     for (const profilecases::RememberedCase& k : profilecases::rememberedCases()) {
         SCOPED_TRACE(k.name);
         const std::string text = "[default]\r\n" + k.section;
-        const std::vector<profile::Section> s = profile::parseFile(text, Chars::doubleByte);
+        const std::vector<profile::Section> s = profile::parseFile(text, Chars::DOUBLE_BYTE);
         const std::vector<std::string_view> got =
-            profile::rememberedValues(s[1], k.count, 260, Chars::doubleByte);
+            profile::rememberedValues(s[1], k.count, 260, Chars::DOUBLE_BYTE);
         EXPECT_EQ(Strings(got.begin(), got.end()), k.expected);
     }
 }
@@ -160,8 +160,8 @@ TEST(ProfileFile, SelectKey)
     // The key that rememberedValues takes for n is the one written for n.
     const std::string text = "[s]\r\n" + profile::selectKey(0) + "=a\r\n" + profile::selectKey(1) + "=b\r\n" +
                              profile::selectKey(10) + "=k\r\n";
-    const std::vector<profile::Section> s = profile::parseFile(text, Chars::doubleByte);
-    const std::vector<std::string_view> got = profile::rememberedValues(s[1], 11, 260, Chars::doubleByte);
+    const std::vector<profile::Section> s = profile::parseFile(text, Chars::DOUBLE_BYTE);
+    const std::vector<std::string_view> got = profile::rememberedValues(s[1], 11, 260, Chars::DOUBLE_BYTE);
     EXPECT_EQ(Strings(got.begin(), got.end()), (Strings{"a", "b"}));
 }
 
@@ -180,8 +180,9 @@ TEST(ProfileFile, WritesPerKeyAsTheProfileFunctionsLeaveTheFile)
     for (const profilecases::WriteCase& c : profilecases::writeCases()) {
         SCOPED_TRACE(c.name);
         std::string out = "untouched";
-        EXPECT_EQ(profile::applyWrites(c.text, Chars::doubleByte, "default", profile::writesOf(c.keys), &out),
-                  c.changes);
+        EXPECT_EQ(
+            profile::applyWrites(c.text, Chars::DOUBLE_BYTE, "default", profile::writesOf(c.keys), &out),
+            c.changes);
         EXPECT_EQ(out, c.changes ? c.written : "untouched");
     }
 }
@@ -189,9 +190,9 @@ TEST(ProfileFile, WritesPerKeyAsTheProfileFunctionsLeaveTheFile)
 TEST(ProfileFile, WrittenFileTakenApartAgainIsTheSame)
 {
     const std::string text = "a=1\r\n[default]\r\n;c\r\nFolder=C:\\x\r\nnoeq\r\n=v\r\n[b]\r\nk=a=b\r\n";
-    const std::vector<profile::Section> once = profile::parseFile(text, Chars::doubleByte);
+    const std::vector<profile::Section> once = profile::parseFile(text, Chars::DOUBLE_BYTE);
     EXPECT_EQ(profile::writeFile(once), text);
-    EXPECT_EQ(described(profile::parseFile(profile::writeFile(once), Chars::doubleByte)), described(once));
+    EXPECT_EQ(described(profile::parseFile(profile::writeFile(once), Chars::DOUBLE_BYTE)), described(once));
 }
 
 } // namespace
