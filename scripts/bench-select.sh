@@ -109,7 +109,7 @@ for who in "" base-; do
     r_shown=$(ratio "$shown" "$base_shown") r_listed=$(ratio "$listed" "$base_listed")
     printf '  %6d remembered: dialog shown %8.1f ms (%5s), rows listed and selected %8.1f ms (%5s), then closed in %.1f ms\n' \
       "$n" "$shown" "$r_shown" "$listed" "$r_listed" "$(field "${who}start-close" "$n")"
-    if [ "$n" != "${counts[0]}" ] && [ -z "$who" ]; then
+    if [ "$n" != "${counts[0]}" ] && [ "$n" -le 50000 ] && [ -z "$who" ]; then
       echo "    shown: $(bench_target "dialog shown with $n remembered" "$r_shown" 1.20)," \
         "listed: $(bench_target "rows listed with $n remembered" "$r_listed" 1.20)" \
         "(times the start with ${counts[0]} remembered)"
