@@ -200,10 +200,6 @@ std::string_view storedValue(std::string_view value)
     return value.substr(begin);
 }
 
-} // namespace
-
-namespace {
-
 // The sections of `text` (see parseFile); `steady` tells whether writing
 // them and taking that apart again gives the same sections: whether the
 // text holds no NUL and no section line without a name.
@@ -457,12 +453,14 @@ public:
             found = &sections->back();
         }
         m_entries = &(*sections)[static_cast<std::size_t>(found - sections->data())].entries;
-        // Where each select key of those written stands first; the other
-        // keys are looked up one by one (there are a few of them).
+        // Where each select key of those written stands first (of numbers
+        // below the count of keys, as a save writes them); the other keys
+        // are looked up one by one (there are a few of them).
         std::size_t selects = 0;
         for (const Write& k : keys) {
             const long long n = selectNumber(k.key);
-            if (n >= 0 && static_cast<unsigned long long>(n) >= selects) {
+            if (n >= 0 && static_cast<unsigned long long>(n) >= selects &&
+                static_cast<unsigned long long>(n) < keys.size()) {
                 selects = static_cast<std::size_t>(n) + 1;
             }
         }
@@ -481,8 +479,9 @@ public:
         std::vector<Entry>& entries = *m_entries;
         const std::string_view value = storedValue(firstLine(k.value));
         const long long n = selectNumber(k.key);
+        const bool indexed = n >= 0 && static_cast<unsigned long long>(n) < m_selectAt.size();
         std::size_t at = kNone;
-        if (n >= 0) {
+        if (indexed) {
             at = m_selectAt[n];
         } else {
             for (std::size_t i = 0; i < entries.size() && at == kNone; ++i) {
@@ -494,7 +493,7 @@ public:
         if (at == kNone) {
             entries.push_back({k.key, value, true});
             at = entries.size() - 1;
-            if (n >= 0) {
+            if (indexed) {
                 m_selectAt[n] = at;
             }
             return at;
