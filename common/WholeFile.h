@@ -106,9 +106,13 @@ std::int64_t fileSize(const char* path);
 // names nothing, and on Windows when the file is read-only.
 // When the working file does not read back as the bytes written (UNLIKE),
 // the file stays as it was too.
-bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes, Failure* why = nullptr);
-// The same for `size` bytes at `data`.
+// (`size` bytes at `data`.)
 bool saveFileAtomically(const char* path, const void* data, std::size_t size, Failure* why = nullptr);
+inline bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes,
+                               Failure* why = nullptr)
+{
+    return saveFileAtomically(path, bytes.data(), bytes.size(), why);
+}
 
 // Writes `bytes` to a new file; false when `path` already exists (EXISTS;
 // FOLDER or NOT_PLAIN when what is there is no plain file), unless

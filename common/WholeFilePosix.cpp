@@ -205,11 +205,6 @@ bool readWholeFile(const char* path, std::vector<std::uint8_t>* out, std::uint64
     return ok;
 }
 
-bool saveFileAtomically(const char* path, const std::vector<std::uint8_t>& bytes, Failure* why)
-{
-    return saveFileAtomically(path, bytes.data(), bytes.size(), why);
-}
-
 bool saveFileAtomically(const char* path, const void* data, std::size_t size, Failure* why)
 {
     const std::uint8_t* const bytes = static_cast<const std::uint8_t*>(data);
