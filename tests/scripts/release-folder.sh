@@ -14,7 +14,9 @@ check_scratch "$scratch"
 # shellcheck disable=SC2016 # expanded by the stand-ins
 {
   printf '#!/usr/bin/env bash\necho "cmake $*" >>"%s/calls"\n' "$scratch"
-  printf 'while [ $# -gt 0 ]; do [ "$1" != -B ] || { mkdir -p "$2"; : >"$2/CMakeCache.txt"; }; shift; done\n'
+  printf 'while [ $# -gt 0 ]; do\n'
+  printf '  [ "$1" != -B ] || { echo "$2" >>"%s/trees"; mkdir -p "$2"; : >"$2/CMakeCache.txt"; }\n' "$scratch"
+  printf '  shift\ndone\n'
 } >"$scratch/bin/cmake"
 printf '#!/bin/sh\nsleep 0.05; : >mirero-1.00-win32.zip\n' >"$scratch/bin/cpack"
 chmod +x "$scratch/bin/cmake" "$scratch/bin/cpack"
@@ -35,7 +37,7 @@ build="$scratch/build"
 out=$(MIRERO_BUILD=$build PATH="$scratch/bin:$PATH" bash "$src/scripts/release.sh" 2>&1 </dev/null)
 status=$?
 expect_eq "release.sh's status (said: $out)" "$status" 0
-tree=$(sed -n 's/^cmake --fresh .* -B \([^ ]*\) .*/\1/p' "$scratch/calls")
+tree=$(head -n 1 "$scratch/trees" 2>/dev/null)
 expect_eq "release.sh's tree ($(tr '\n' ';' <"$scratch/calls"))" "$(dirname "$tree")" "$build"
 own "release.sh's tree" "$tree"
 expect_eq "release.sh's last line" "$(tail -n 1 <<<"$out")" "release: $tree/mirero-1.00-win32.zip"
