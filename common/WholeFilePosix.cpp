@@ -311,6 +311,9 @@ WriterLock::Result WriterLock::take(const char* path, unsigned waitMs, Failure* 
             return HELD;
         }
         const bool busy = errno == EAGAIN || errno == EACCES || errno == EINTR;
+        if (!busy) {
+            failSystem(why);
+        }
         if (!busy || std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
             return busy ? BUSY : FAILED;

@@ -470,7 +470,11 @@ WriterLock::Result WriterLock::take(const char* path, unsigned waitMs, Failure* 
             m_handle = h;
             return HELD;
         }
-        const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        const DWORD code = GetLastError();
+        const bool busy = code == ERROR_LOCK_VIOLATION;
+        if (!busy) {
+            fail(why, Failure::SYSTEM, code);
+        }
         if (!busy || GetTickCount() - start >= waitMs) {
             CloseHandle(h);
             return busy ? BUSY : FAILED;

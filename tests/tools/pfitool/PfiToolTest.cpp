@@ -4,6 +4,7 @@
 
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestBytes.h"
+#include "tests/tools/pfitool/ToolSpawn.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -36,10 +35,6 @@ struct ToolRun {
     std::string err;    // standard error
     std::string output; // both: in the order written when `interleaved`
 };
-
-// The tool's path as the system names it, in UTF-8: an ordinary literal
-// would be turned into code page 932, the execution character set.
-const char kToolPath[] = u8"" PFITOOL_PATH;
 
 // The exit code of a run that had not ended after kRunSeconds, and was
 // stopped: far longer than any command takes, far shorter than a test may.
@@ -91,15 +86,8 @@ ToolRun tool(const std::vector<std::string>& args, bool interleaved = false, con
         posix_spawn_file_actions_addopen(&streams, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     }
-    std::vector<std::string> words = {kToolPath};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(&w[0]);
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, kToolPath, &streams, nullptr, argv.data(), environ) == 0) {
+    const pid_t pid = pfitooltest::spawnTool(args, &streams);
+    if (pid >= 0) {
         r.code = exitCode(pid);
     }
     posix_spawn_file_actions_destroy(&streams);

@@ -8,6 +8,7 @@
 
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestBytes.h"
+#include "tests/tools/pfitool/ToolSpawn.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testfiles::ScratchDir;
-
-// The tool's path as the system names it, in UTF-8 (see PfiToolTest.cpp).
-const char kToolPath[] = u8"" PFITOOL_PATH;
 
 // A pfitool started with `args`, its standard output and error going to
 // `output`; -1 when it could not be started.
@@ -40,17 +36,7 @@ pid_t start(const std::vector<std::string>& args, const std::string& output)
     posix_spawn_file_actions_init(&streams);
     posix_spawn_file_actions_addopen(&streams, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&streams, 1, 2);
-    std::vector<std::string> words = {kToolPath};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(&w[0]);
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, kToolPath, &streams, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
+    const pid_t pid = pfitooltest::spawnTool(args, &streams);
     posix_spawn_file_actions_destroy(&streams);
     return pid;
 }
