@@ -405,20 +405,30 @@ TEST_F(SettingsFile, WhatCannotBeWrittenStaysAsItWas)
     EXPECT_FALSE(testfiles::fileExists(leftover + ".tmp")) << "the leftover working file";
 }
 
+// The i-th random file's text in the form that i gives it: six in ten in
+// the code page as they are; the others as UTF-8 with its mark, as UTF-16
+// in both byte orders, and as the code page's bytes behind a UTF-8 mark.
+std::string inSomeForm(int i, const std::string& text)
+{
+    switch (i % 10) {
+    case 6:
+        return utf8(widened(text));
+    case 7:
+        return utf16be(widened(text));
+    case 8:
+        return "\xEF\xBB\xBF" + text;
+    case 9:
+        return utf16le(widened(text));
+    default:
+        return text;
+    }
+}
+
 TEST_F(SettingsFile, RandomFilesReadAsReadsPerKeyGive)
 {
     std::mt19937 rng(777);
     for (int i = 0; i < kCases; ++i) {
-        std::string text = randomFile(rng, 16);
-        if (i % 10 == 6) {
-            text = utf8(widened(text));
-        } else if (i % 10 == 7) {
-            text = utf16be(widened(text));
-        } else if (i % 10 == 8) {
-            text = "\xEF\xBB\xBF" + text;
-        } else if (i % 10 == 9) {
-            text = utf16le(widened(text));
-        }
+        const std::string text = inSomeForm(i, randomFile(rng, 16));
         SCOPED_TRACE(printable(text));
         const std::string ini = freshName("read");
         ASSERT_TRUE(writeFile(ini, text));
@@ -438,16 +448,7 @@ TEST_F(SettingsFile, RandomFilesSaveAsWritesPerKeyLeaveThem)
     const std::vector<std::string> paths = {"C:\\a.dat",           "C:\\b.dat", "C:\\q.dat",
                                             "C:\\\x95\x5c\\d.dat", "C:\\c.dat", "\"C:\\e.dat\""};
     for (int i = 0; i < kCases; ++i) {
-        std::string text = randomFile(rng, 16);
-        if (i % 10 == 6) {
-            text = utf8(widened(text));
-        } else if (i % 10 == 7) {
-            text = utf16be(widened(text));
-        } else if (i % 10 == 8) {
-            text = "\xEF\xBB\xBF" + text;
-        } else if (i % 10 == 9) {
-            text = utf16le(widened(text));
-        }
+        const std::string text = inSomeForm(i, randomFile(rng, 16));
         std::vector<std::string> selected;
         for (unsigned n = rng() % 5; n > 0; --n) {
             selected.push_back(paths[rng() % paths.size()]);
