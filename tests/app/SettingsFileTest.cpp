@@ -5,6 +5,7 @@
 // (tables of cases, and files made at random from the same pieces).
 #include "app/SettingsFile.h"
 
+#include "tests/app/ReadsPerKey.h"
 #include "tests/settings/ProfileCases.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestFiles.h"
@@ -21,6 +22,9 @@
 namespace {
 
 using profile::Setting;
+using settingstest::paths;
+using settingstest::readPerKey;
+using settingstest::repeated;
 using testfiles::readFile;
 using testfiles::ScratchDir;
 using testfiles::writeFile;
@@ -30,42 +34,6 @@ const char kSection[] = "default";
 // Files made at random for each of the two comparisons (with fixed seeds:
 // every run meets the same files).
 const int kCases = 800;
-
-// What the start-up took before: each key read on its own, into a buffer of
-// MAX_PATH bytes cleared before the read; "count" as an integer, then
-// "select<n>" for n from 0 while n < count, up to the first read that
-// yields no text.
-settingsfile::Stored readPerKey(const std::string& ini)
-{
-    settingsfile::Stored s;
-    char value[MAX_PATH];
-    std::memset(value, 0, sizeof value);
-    ::GetPrivateProfileStringA(kSection, "folder", "", value, sizeof value, ini.c_str());
-    s.folder = value;
-    std::memset(value, 0, sizeof value);
-    ::GetPrivateProfileStringA(kSection, "zfname", "", value, sizeof value, ini.c_str());
-    s.zipName = value;
-    const int count = static_cast<int>(::GetPrivateProfileIntA(kSection, "count", 0, ini.c_str()));
-    for (int n = 0; n < count; ++n) {
-        std::memset(value, 0, sizeof value);
-        const std::string key = "select" + std::to_string(n);
-        if (::GetPrivateProfileStringA(kSection, key.c_str(), "", value, sizeof value, ini.c_str()) == 0) {
-            break;
-        }
-        s.text.insert(s.text.end(), value, value + std::strlen(value) + 1);
-    }
-    s.remembered = {};
-    for (std::size_t at = 0; at < s.text.size();
-         at += std::strlen(reinterpret_cast<const char*>(&s.text[at])) + 1) {
-        s.remembered.push_back(reinterpret_cast<const char*>(&s.text[at]));
-    }
-    return s;
-}
-
-std::vector<std::string> paths(const settingsfile::Stored& s)
-{
-    return std::vector<std::string>(s.remembered.begin(), s.remembered.end());
-}
 
 // What the save did before: one profile write per key, in their order.
 void writePerKey(const std::string& ini, const std::vector<Setting>& keys)
@@ -139,15 +107,6 @@ std::string utf16be(const std::wstring& text)
     for (const wchar_t c : text) {
         out += static_cast<char>(c >> 8);
         out += static_cast<char>(c & 0xFF);
-    }
-    return out;
-}
-
-std::string repeated(const std::string& text, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
     }
     return out;
 }

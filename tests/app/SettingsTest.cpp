@@ -1,4 +1,5 @@
 // Loading the settings as the dialog starts and saving them as it closes.
+#include "tests/app/ReadsPerKey.h"
 #include "tests/support/DialogHarness.h"
 
 #include <cstring>
@@ -7,6 +8,9 @@ namespace dialogtest {
 namespace {
 
 using namespace std::string_literals;
+using settingstest::paths;
+using settingstest::readPerKey;
+using settingstest::repeated;
 
 class Settings : public DialogTest {
 protected:
@@ -211,35 +215,6 @@ TEST_F(Settings, RememberedSelectionStopsAtCountOrAtTheFirstGap)
     }
 }
 
-// The remembered selection as one read per key gives it: "count" read as a
-// number, then "select<n>" for n from 0 while n < count, each into a buffer
-// of MAX_PATH bytes cleared before the read, up to the first read that
-// yields no text.
-std::vector<std::string> rememberedKeyByKey(const std::string& ini)
-{
-    std::vector<std::string> out;
-    const int count = static_cast<int>(::GetPrivateProfileIntA("default", "count", 0, ini.c_str()));
-    for (int n = 0; n < count; ++n) {
-        char value[MAX_PATH];
-        std::memset(value, 0, sizeof value);
-        const std::string key = "select" + std::to_string(n);
-        if (::GetPrivateProfileStringA("default", key.c_str(), "", value, sizeof value, ini.c_str()) == 0) {
-            break;
-        }
-        out.push_back(value);
-    }
-    return out;
-}
-
-std::string repeated(const std::string& text, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
-}
-
 // The dialog reads the file once, with the project's own reader; for every
 // starting file the remembered selection must come out as the reads per key
 // give it.
@@ -404,7 +379,7 @@ TEST_F(Settings, RememberedSelectionFromOneReadIsWhatReadsPerKeyGive)
         // cache of an earlier file plays no part.
         const std::string ini = m_scratch.file("remembered" + std::to_string(++serial) + ".ini");
         ASSERT_TRUE(writeFile(ini, k.file));
-        EXPECT_EQ(rememberedKeyByKey(ini), k.expected) << "read per key";
+        EXPECT_EQ(paths(readPerKey(ini)), k.expected) << "read per key";
 
         std::snprintf(g_iniPath, sizeof g_iniPath, "%s", ini.c_str());
         openDialog();
